@@ -1,0 +1,70 @@
+#pragma once
+// A pool of at most five SQLite connections shared by every request.
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "db/sqlite.h"
+
+namespace zv::db {
+
+class Pool;
+
+// A connection on loan from the pool; it goes back when this is destroyed.
+class PooledConnection {
+public:
+    PooledConnection(std::shared_ptr<Pool> pool, std::unique_ptr<Connection> conn,
+                     std::chrono::steady_clock::time_point opened_at);
+    PooledConnection(PooledConnection&&) noexcept = default;
+    PooledConnection& operator=(PooledConnection&&) noexcept = default;
+    ~PooledConnection();
+    Connection& operator*() { return *conn_; }
+    Connection* operator->() { return conn_.get(); }
+
+private:
+    std::shared_ptr<Pool> pool_;
+    std::unique_ptr<Connection> conn_;
+    std::chrono::steady_clock::time_point opened_at_;
+};
+
+struct PoolOptions {
+    std::size_t max_connections = 5;
+    std::chrono::milliseconds acquire_timeout{30'000};
+    std::chrono::milliseconds idle_timeout{10 * 60'000};
+    std::chrono::milliseconds max_lifetime{30 * 60'000};
+};
+
+class Pool : public std::enable_shared_from_this<Pool> {
+public:
+    // Opens one connection at once so that a file that cannot be opened fails here.
+    static Result<std::shared_ptr<Pool>> open(const std::filesystem::path& file,
+                                              PoolOptions options = {});
+    [[nodiscard]] Result<PooledConnection> acquire();
+    [[nodiscard]] const std::filesystem::path& file() const { return file_; }
+
+    Pool(std::filesystem::path file, PoolOptions options);
+
+private:
+    friend class PooledConnection;
+    struct Idle {
+        std::unique_ptr<Connection> conn;
+        std::chrono::steady_clock::time_point opened_at;
+        std::chrono::steady_clock::time_point idle_since;
+    };
+    void give_back(std::unique_ptr<Connection> conn,
+                   std::chrono::steady_clock::time_point opened_at);
+    [[nodiscard]] Result<std::unique_ptr<Connection>> connect() const;
+
+    std::filesystem::path file_;
+    PoolOptions options_;
+    std::mutex mutex_;
+    std::condition_variable available_;
+    std::vector<Idle> idle_;
+    std::size_t open_count_ = 0;
+};
+
+}  // namespace zv::db

@@ -1,0 +1,178 @@
+#include "db/sqlite.h"
+
+namespace zv::db {
+
+Statement::Statement(sqlite3_stmt* stmt, bool owned) : stmt_(stmt), owned_(owned) {}
+
+Statement::Statement(Statement&& other) noexcept
+    : stmt_(std::exchange(other.stmt_, nullptr)),
+      owned_(other.owned_),
+      next_index_(other.next_index_) {}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+    if (this != &other) {
+        this->~Statement();
+        stmt_ = std::exchange(other.stmt_, nullptr);
+        owned_ = other.owned_;
+        next_index_ = other.next_index_;
+    }
+    return *this;
+}
+
+Statement::~Statement() {
+    if (stmt_ == nullptr) return;
+    if (owned_) {
+        sqlite3_finalize(stmt_);
+    } else {
+        // A cached statement stays prepared; only its state is cleared for the next user.
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    stmt_ = nullptr;
+}
+
+Statement& Statement::bind(std::int64_t v) {
+    sqlite3_bind_int64(stmt_, next_index_++, v);
+    return *this;
+}
+
+Statement& Statement::bind(double v) {
+    sqlite3_bind_double(stmt_, next_index_++, v);
+    return *this;
+}
+
+Statement& Statement::bind(std::string_view v) {
+    sqlite3_bind_text64(stmt_, next_index_++, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    return *this;
+}
+
+Statement& Statement::bind_null() {
+    sqlite3_bind_null(stmt_, next_index_++);
+    return *this;
+}
+
+Result<bool> Statement::step() {
+    int const rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    return fail(error_text());
+}
+
+Result<void> Statement::run() {
+    while (true) {
+        auto r = step();
+        if (!r) return fail(std::move(r).error());
+        if (!*r) return {};
+    }
+}
+
+void Statement::reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    next_index_ = 1;
+}
+
+int Statement::column_count() const { return sqlite3_column_count(stmt_); }
+
+std::string Statement::column_name(int i) const {
+    char const* name = sqlite3_column_name(stmt_, i);
+    return name ? name : "";
+}
+
+std::string Statement::column_decltype(int i) const {
+    char const* t = sqlite3_column_decltype(stmt_, i);
+    return t ? t : "";
+}
+
+int Statement::column_type(int i) const { return sqlite3_column_type(stmt_, i); }
+
+bool Statement::is_null(int i) const { return column_type(i) == SQLITE_NULL; }
+
+std::int64_t Statement::column_i64(int i) const { return sqlite3_column_int64(stmt_, i); }
+
+double Statement::column_double(int i) const { return sqlite3_column_double(stmt_, i); }
+
+std::string Statement::column_text(int i) const {
+    auto const* p = reinterpret_cast<char const*>(sqlite3_column_text(stmt_, i));
+    int const n = sqlite3_column_bytes(stmt_, i);
+    return p ? std::string(p, static_cast<std::size_t>(n)) : std::string();
+}
+
+std::string Statement::error_text() const {
+    sqlite3* db = sqlite3_db_handle(stmt_);
+    return db ? sqlite3_errmsg(db) : "unknown database error";
+}
+
+Result<std::unique_ptr<Connection>> Connection::open(const std::string& path) {
+    sqlite3* raw = nullptr;
+    int const flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    int const rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+    auto conn = std::make_unique<Connection>(raw);
+    if (rc != SQLITE_OK) {
+        std::string msg = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+        return fail(std::move(msg));
+    }
+    sqlite3_extended_result_codes(raw, 0);
+    return conn;
+}
+
+Connection::~Connection() {
+    for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
+    if (db_) sqlite3_close_v2(db_);
+}
+
+Result<Statement> Connection::prepare_cached(const std::string& sql) {
+    if (auto it = cache_.find(sql); it != cache_.end()) return Statement(it->second, false);
+    sqlite3_stmt* stmt = nullptr;
+    int const rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) return fail(last_error());
+    cache_.emplace(sql, stmt);
+    return Statement(stmt, false);
+}
+
+Result<Statement> Connection::prepare(std::string_view sql) {
+    sqlite3_stmt* stmt = nullptr;
+    int const rc =
+        sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) return fail(last_error());
+    return Statement(stmt, true);
+}
+
+Result<void> Connection::exec(const std::string& sql) {
+    char* err = nullptr;
+    int const rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        std::string msg = err ? err : last_error();
+        sqlite3_free(err);
+        return fail(std::move(msg));
+    }
+    return {};
+}
+
+std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
+
+int Connection::changes() const { return sqlite3_changes(db_); }
+
+std::string Connection::last_error() const { return sqlite3_errmsg(db_); }
+
+Result<Transaction> Transaction::begin(Connection& conn) {
+    if (auto r = conn.exec("BEGIN IMMEDIATE"); !r) return fail(r.error());
+    return Transaction(&conn);
+}
+
+Transaction::Transaction(Transaction&& other) noexcept
+    : conn_(std::exchange(other.conn_, nullptr)) {}
+
+Transaction::~Transaction() {
+    if (conn_) (void)conn_->exec("ROLLBACK");
+}
+
+Result<void> Transaction::commit() {
+    auto r = conn_->exec("COMMIT");
+    if (!r) return r;
+    conn_ = nullptr;
+    return {};
+}
+
+}  // namespace zv::db

@@ -1,0 +1,109 @@
+#pragma once
+// Thin RAII layer over SQLite: connections, prepared statements, transactions.
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "util/result.h"
+
+namespace zv::db {
+
+// SQLite's own error text, as the messages "查询失败: {}" and the like carry it.
+using Error = std::string;
+
+class Statement {
+public:
+    Statement() = default;
+    Statement(sqlite3_stmt* stmt, bool owned);
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement();
+
+    // Binding: the next argument (1-based positions are counted internally).
+    Statement& bind(std::int64_t v);
+    Statement& bind(int v) { return bind(static_cast<std::int64_t>(v)); }
+    Statement& bind(double v);
+    Statement& bind(std::string_view v);
+    Statement& bind(const char* v) { return bind(std::string_view(v)); }
+    Statement& bind(const std::string& v) { return bind(std::string_view(v)); }
+    Statement& bind_null();
+    template <class... Args>
+    Statement& bind_all(const Args&... args) {
+        (bind(args), ...);
+        return *this;
+    }
+
+    // true: a row is ready; false: done.
+    [[nodiscard]] Result<bool> step();
+    // Runs the statement to its end, for statements that return no rows.
+    [[nodiscard]] Result<void> run();
+    void reset();
+
+    [[nodiscard]] int column_count() const;
+    [[nodiscard]] std::string column_name(int i) const;
+    // Declared type of a result column as SQLite reports it ("" for expressions).
+    [[nodiscard]] std::string column_decltype(int i) const;
+    [[nodiscard]] int column_type(int i) const;  // SQLITE_INTEGER, ...
+    [[nodiscard]] bool is_null(int i) const;
+    [[nodiscard]] std::int64_t column_i64(int i) const;
+    [[nodiscard]] double column_double(int i) const;
+    [[nodiscard]] std::string column_text(int i) const;
+
+    [[nodiscard]] sqlite3_stmt* raw() const { return stmt_; }
+
+private:
+    [[nodiscard]] std::string error_text() const;
+    sqlite3_stmt* stmt_ = nullptr;
+    bool owned_ = true;
+    int next_index_ = 1;
+};
+
+class Connection {
+public:
+    static Result<std::unique_ptr<Connection>> open(const std::string& path);
+    explicit Connection(sqlite3* db) : db_(db) {}
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection();
+
+    // A statement prepared once per connection and kept for reuse: for fixed SQL texts.
+    [[nodiscard]] Result<Statement> prepare_cached(const std::string& sql);
+    // A one-off statement, for SQL texts built at run time.
+    [[nodiscard]] Result<Statement> prepare(std::string_view sql);
+    // Runs a batch of statements separated by ";", stopping at the first failure.
+    [[nodiscard]] Result<void> exec(const std::string& sql);
+
+    [[nodiscard]] std::int64_t last_insert_rowid() const;
+    [[nodiscard]] int changes() const;
+    [[nodiscard]] std::string last_error() const;
+    [[nodiscard]] sqlite3* raw() const { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> cache_;
+};
+
+// Commits explicitly; rolls back when it goes out of scope uncommitted.
+class Transaction {
+public:
+    static Result<Transaction> begin(Connection& conn);
+    Transaction(Transaction&& other) noexcept;
+    Transaction& operator=(Transaction&&) = delete;
+    Transaction(const Transaction&) = delete;
+    ~Transaction();
+    [[nodiscard]] Result<void> commit();
+
+private:
+    explicit Transaction(Connection* conn) : conn_(conn) {}
+    Connection* conn_ = nullptr;
+};
+
+}  // namespace zv::db

@@ -1,0 +1,52 @@
+#pragma once
+// Reading a JSON body into a named record (LoginBody, GenerateBody, ...). A body that does
+// not fit is refused with 422 "Failed to deserialize the JSON body into the target type: "
+// and a reader message with line and column, naming the record as "struct LoginBody".
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "http/response.h"
+#include "util/result.h"
+
+namespace zv::http {
+
+class BodyRecord {
+public:
+    // `raw` is the body text, used only to place line and column in messages.
+    BodyRecord(const Json& body, std::string record_name, std::string_view raw);
+
+    // The body must be an object; otherwise "invalid type: ..., expected struct X".
+    [[nodiscard]] Result<void, Response> expect_object() const;
+
+    [[nodiscard]] Result<std::string, Response> required_string(std::string_view key) const;
+    [[nodiscard]] Result<std::int64_t, Response> required_i64(std::string_view key) const;
+    [[nodiscard]] Result<bool, Response> required_bool(std::string_view key) const;
+    [[nodiscard]] Result<std::vector<std::int64_t>, Response> required_i64_list(
+        std::string_view key) const;
+    // Absent or null gives nullopt; a value of another type is refused.
+    [[nodiscard]] Result<std::optional<std::string>, Response> optional_string(
+        std::string_view key) const;
+    [[nodiscard]] Result<std::optional<std::int64_t>, Response> optional_i64(
+        std::string_view key) const;
+    [[nodiscard]] Result<std::optional<double>, Response> optional_f64(std::string_view key) const;
+    [[nodiscard]] Result<std::optional<bool>, Response> optional_bool(std::string_view key) const;
+    [[nodiscard]] Result<std::optional<std::vector<std::string>>, Response> optional_string_list(
+        std::string_view key) const;
+
+    // The member itself (nullptr when absent), for nested records.
+    [[nodiscard]] const Json* member(std::string_view key) const;
+    // A refusal with a reader message of the caller's own.
+    [[nodiscard]] Response refuse(std::string_view reader_message) const;
+    [[nodiscard]] const std::string& record_name() const { return record_name_; }
+
+private:
+    const Json& body_;
+    std::string record_name_;
+    std::string_view raw_;
+};
+
+}  // namespace zv::http

@@ -1,0 +1,54 @@
+#include "http/response.h"
+
+#include <boost/beast/core/string.hpp>
+
+namespace zv::http {
+
+std::string_view Response::find_header(std::string_view name) const {
+    for (auto const& [k, v] : headers)
+        if (boost::beast::iequals(k, name)) return v;
+    return {};
+}
+
+std::string dump_json(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+Response ok_envelope(const Json& data) {
+    Json body = Json::object();
+    body["code"] = 0;
+    body["data"] = data;
+    body["message"] = "ok";
+    Response r;
+    r.header("Content-Type", "application/json");
+    r.body = dump_json(body);
+    return r;
+}
+
+Response error_response(AppError error) {
+    Json body = Json::object();
+    body["code"] = error.code;
+    body["data"] = nullptr;
+    body["message"] = std::move(error.message);
+    Response r;
+    r.status = error.status;
+    r.header("Content-Type", "application/json");
+    r.body = dump_json(body);
+    return r;
+}
+
+Response plain_text(unsigned status, std::string text) {
+    Response r;
+    r.status = status;
+    r.header("Content-Type", "text/plain; charset=utf-8");
+    r.body = std::move(text);
+    return r;
+}
+
+Response bare(unsigned status) {
+    Response r;
+    r.status = status;
+    return r;
+}
+
+}  // namespace zv::http

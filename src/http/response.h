@@ -1,0 +1,52 @@
+#pragma once
+// A finished HTTP answer and the constructors every handler uses.
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "http/app_error.h"
+
+namespace zv::http {
+
+using Json = nlohmann::json;
+
+struct Response {
+    unsigned status = 200;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+
+    Response& header(std::string name, std::string value) {
+        headers.emplace_back(std::move(name), std::move(value));
+        return *this;
+    }
+    [[nodiscard]] std::string_view find_header(std::string_view name) const;
+};
+
+// Compact JSON with sorted keys; invalid UTF-8 is replaced rather than refused.
+[[nodiscard]] std::string dump_json(const Json& value);
+
+// HTTP 200 with {"code":0,"data":...,"message":"ok"}.
+[[nodiscard]] Response ok_envelope(const Json& data);
+// The error's status with {"code":...,"data":null,"message":...}.
+[[nodiscard]] Response error_response(AppError error);
+// The framework's own rejections: plain text, not enveloped.
+[[nodiscard]] Response plain_text(unsigned status, std::string text);
+// A status with an empty body and no content type.
+[[nodiscard]] Response bare(unsigned status);
+
+// What a handler returns: a finished response or an AppError that becomes its envelope.
+class Reply {
+public:
+    Reply(Response r) : response_(std::move(r)) {}
+    Reply(AppError e) : response_(error_response(std::move(e))) {}
+    [[nodiscard]] Response& response() & { return response_; }
+    [[nodiscard]] Response&& response() && { return std::move(response_); }
+
+private:
+    Response response_;
+};
+
+}  // namespace zv::http

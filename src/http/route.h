@@ -1,0 +1,31 @@
+#pragma once
+// One row of the route table: a method, a path pattern, the handler and its body limit.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "http/context.h"
+
+namespace zv::http {
+
+using Handler = std::function<Reply(Context&)>;
+
+inline constexpr std::size_t kJsonBodyLimit = 2 * 1024 * 1024;  // 2 MiB
+inline constexpr std::size_t kUploadFileLimit = 10 * 1024 * 1024;  // 10 MiB
+// An upload body holds the 10 MiB file and the form's other fields.
+inline constexpr std::size_t kUploadBodyLimit = kUploadFileLimit + 64 * 1024;
+
+struct Route {
+    std::string method;  // "GET", "POST", "PUT", "DELETE"
+    std::string path;    // "/api/deals/:id/items", "/uploads/*path"
+    Handler handler;
+    std::size_t body_limit = kJsonBodyLimit;
+    // Handlers that never block (no database, no files) run on the I/O thread itself.
+    bool inline_handler = false;
+};
+
+using RouteTable = std::vector<Route>;
+
+}  // namespace zv::http

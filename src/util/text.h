@@ -1,0 +1,42 @@
+#pragma once
+// Text helpers shared by every layer: trimming, ASCII case, strict number parsing.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zv {
+
+// Trims Unicode White_Space at both ends of UTF-8 text.
+[[nodiscard]] std::string_view trim_unicode(std::string_view text);
+// Trims only ASCII blanks, tabs, CR and LF.
+[[nodiscard]] std::string_view trim_ascii(std::string_view text);
+
+[[nodiscard]] std::string ascii_lower(std::string_view text);
+[[nodiscard]] std::string ascii_upper(std::string_view text);
+[[nodiscard]] bool starts_with(std::string_view text, std::string_view prefix);
+
+// Full Unicode lower-casing of UTF-8 text (invalid bytes are replaced).
+[[nodiscard]] std::string unicode_lower(std::string_view text);
+
+// Unsigned decimal: ASCII digits with at most one leading "+", nothing else, no overflow.
+[[nodiscard]] std::optional<std::uint64_t> parse_unsigned(std::string_view text,
+                                                          std::uint64_t max_value);
+// Signed decimal: an optional "+" or "-" and ASCII digits, nothing else, within 64 bits.
+[[nodiscard]] std::optional<std::int64_t> parse_i64(std::string_view text);
+// A floating-point number in the usual decimal or exponent form, the whole text consumed.
+// "inf", "nan" and overflowing values parse (the caller decides what non-finite means).
+[[nodiscard]] std::optional<double> parse_f64(std::string_view text);
+
+// Locale-independent shortest text of a double (as JSON writes it).
+[[nodiscard]] std::string format_double(double v);
+
+// Replaces invalid UTF-8 sequences with U+FFFD.
+[[nodiscard]] std::string sanitize_utf8(std::string_view text);
+[[nodiscard]] bool is_valid_utf8(std::string_view text);
+
+// Percent-decoding; "+" stays unless plus_is_space.
+[[nodiscard]] std::string percent_decode(std::string_view text, bool plus_is_space = false);
+
+}  // namespace zv
