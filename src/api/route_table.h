@@ -1,0 +1,25 @@
+#pragma once
+// The whole HTTP application: the route table of every group, the fallback and the guard.
+
+#include "http/server.h"
+
+namespace zv::api {
+
+// Each API group contributes its rows; paths are full ("/api/...").
+[[nodiscard]] http::RouteTable core_routes();      // health, config, uploads
+[[nodiscard]] http::RouteTable auth_routes();      // login, login status
+[[nodiscard]] http::RouteTable record_routes();    // companies, customers, products, set-default
+[[nodiscard]] http::RouteTable history_routes();   // field history
+[[nodiscard]] http::RouteTable logo_routes();      // company logo
+[[nodiscard]] http::RouteTable deal_routes();      // deals, items, numbering
+[[nodiscard]] http::RouteTable document_routes();  // generation, documents, docx
+[[nodiscard]] http::RouteTable seal_routes();      // seals, bindings
+[[nodiscard]] http::RouteTable enhance_routes();   // import, templates, label sets
+[[nodiscard]] http::RouteTable system_routes();    // settings, backup, autostart
+[[nodiscard]] http::RouteTable search_routes();    // global search
+[[nodiscard]] http::RouteTable update_routes();    // update check, download, apply
+
+// All routes, the fallback and the guard, ready for http::Server.
+[[nodiscard]] http::ServerOptions build_router();
+
+}  // namespace zv::api

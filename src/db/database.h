@@ -1,0 +1,25 @@
+#pragma once
+// Opening corvath.db: pool, schema script, colour reset, column additions, default settings.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "db/pool.h"
+
+namespace zv::db {
+
+inline constexpr char kDatabaseFileName[] = "corvath.db";
+
+// Opens (creating when missing) and migrates the database in the data folder.
+[[nodiscard]] Result<std::shared_ptr<Pool>> open_database(const std::filesystem::path& data_dir);
+
+// Inserts the default settings that are missing: "初始化设置失败: {}" on failure.
+[[nodiscard]] Result<void> insert_default_settings(Pool& pool);
+
+// The default settings in insertion order.
+[[nodiscard]] const std::vector<std::pair<std::string, std::string>>& default_settings();
+
+}  // namespace zv::db

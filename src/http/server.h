@@ -1,0 +1,49 @@
+#pragma once
+// The HTTP/1.1 transport on Beast: one coroutine per connection on a multi-threaded
+// io_context, handlers that may block run on a separate worker pool.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/app_state.h"
+#include "http/route.h"
+#include "util/result.h"
+
+namespace zv::http {
+
+// Runs before routing for every request; a response ends the request there.
+using RequestLayer =
+    std::function<std::optional<Response>(const app::AppState&, const Request&)>;
+
+struct ServerOptions {
+    RouteTable routes;
+    Handler fallback;    // every request no route takes
+    RequestLayer guard;  // cross-site check and login guard
+    std::size_t io_threads = 0;      // 0: one per logical processor
+    std::size_t worker_threads = 0;  // 0: twice the processors, at least 8
+};
+
+class Server {
+public:
+    Server(app::AppState state, ServerOptions options);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Binds address:port (port 0: any free port); the bound port, or the system's error text.
+    [[nodiscard]] Result<std::uint16_t> bind(const std::string& address, std::uint16_t port);
+    // Serves on the calling thread plus the I/O threads until stop(); an error text on failure.
+    [[nodiscard]] Result<void> run();
+    // Serves on background threads and returns at once (tests, benchmarks).
+    void start();
+    void stop();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zv::http

@@ -1,0 +1,17 @@
+#pragma once
+// One deal as JSON: every deals column, its items in order, item_count and total_amount.
+// Shared by the deal routes and document generation.
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "db/sqlite.h"
+
+namespace zv::services {
+
+// nullopt when the deal does not exist; the error is SQLite's text.
+[[nodiscard]] Result<std::optional<nlohmann::json>> load_deal_detail(db::Connection& conn,
+                                                                     std::int64_t deal_id);
+
+}  // namespace zv::services

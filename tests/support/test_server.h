@@ -1,0 +1,71 @@
+#pragma once
+// A real server on a loopback port over a temporary data folder, and a small HTTP client.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/app_state.h"
+
+namespace zv::test {
+
+using Json = nlohmann::json;
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpResult {
+    unsigned status = 0;
+    Headers headers;
+    std::string body;
+    [[nodiscard]] Json json() const;  // parses body; fails the test when it is not JSON
+    [[nodiscard]] std::string header(std::string_view name) const;  // "" when absent
+};
+
+// A temporary folder removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+class TestServer {
+public:
+    TestServer();  // fresh data folder, migrated database, default settings, port of its own
+    ~TestServer();
+
+    [[nodiscard]] HttpResult request(const std::string& method, const std::string& target,
+                                     const std::string& body = "", const Headers& headers = {});
+    [[nodiscard]] HttpResult get(const std::string& target, const Headers& headers = {});
+    [[nodiscard]] HttpResult del(const std::string& target, const Headers& headers = {});
+    // JSON bodies go with "Content-Type: application/json".
+    [[nodiscard]] HttpResult post(const std::string& target, const Json& body,
+                                  const Headers& headers = {});
+    [[nodiscard]] HttpResult put(const std::string& target, const Json& body,
+                                 const Headers& headers = {});
+    [[nodiscard]] HttpResult del_json(const std::string& target, const Json& body,
+                                      const Headers& headers = {});
+
+    // Stores an access password (hashed) directly, as the settings page would.
+    void set_password(const std::string& password);
+    // Logs in with the password and returns {"Authorization", "Bearer <token>"}.
+    [[nodiscard]] Headers login(const std::string& password);
+
+    [[nodiscard]] const app::AppState& state() const;
+    [[nodiscard]] const std::filesystem::path& data_dir() const;
+    [[nodiscard]] std::uint16_t port() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zv::test
