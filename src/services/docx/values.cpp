@@ -36,9 +36,8 @@ std::string shortest_plain_text(double value) {
 std::string group_thousands(std::string_view digits) {
     std::string out;
     out.reserve(digits.size() + digits.size() / 3);
-    std::size_t const lead = digits.size() % 3;
     for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i != 0 && (i - lead) % 3 == 0) out += ',';
+        if (i != 0 && (digits.size() - i) % 3 == 0) out += ',';
         out += digits[i];
     }
     return out;
