@@ -4,6 +4,7 @@
 #include <zip.h>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
 namespace zv::services::docx {
@@ -65,8 +66,53 @@ struct SourceFree {
 using ArchivePtr = std::unique_ptr<zip_t, ArchiveDiscard>;
 using SourcePtr = std::unique_ptr<zip_source_t, SourceFree>;
 
+// ZIP record signatures and the offsets of the fields read or rewritten here.
+constexpr std::uint32_t kEndOfDirectorySignature = 0x06054b50;
+constexpr std::uint32_t kDirectoryEntrySignature = 0x02014b50;
+constexpr std::uint32_t kLocalHeaderSignature = 0x04034b50;
+constexpr std::size_t kEndOfDirectorySize = 22;
+constexpr std::size_t kDirectoryEntrySize = 46;
+constexpr std::size_t kLocalHeaderSize = 30;
+
 std::string archive_error(zip_t* archive) {
     return zip_strerror(archive);
+}
+
+std::uint32_t read_le(std::string_view bytes, std::size_t at, std::size_t width) {
+    std::uint32_t value = 0;
+    for (std::size_t i = width; i-- > 0;)
+        value = (value << 8) | static_cast<std::uint8_t>(bytes[at + i]);
+    return value;
+}
+
+void write_le16(std::string& bytes, std::size_t at, std::uint16_t value) {
+    bytes[at] = static_cast<char>(value & 0xFF);
+    bytes[at + 1] = static_cast<char>(value >> 8);
+}
+
+// libzip turns the DOS time into a time_t and back through the local time zone, which moves
+// it where local midnight of 1980-01-01 did not exist. The fixed time is therefore written
+// into every local header and directory entry here; the CRCs do not cover these fields.
+Status pin_entry_times(std::string& zip) {
+    if (zip.size() < kEndOfDirectorySize) return fail("archive too short");
+    std::size_t const end = zip.size() - kEndOfDirectorySize;  // written without a comment
+    if (read_le(zip, end, 4) != kEndOfDirectorySignature) return fail("no end of directory");
+    std::size_t const entries = read_le(zip, end + 10, 2);
+    std::size_t entry = read_le(zip, end + 16, 4);
+    for (std::size_t i = 0; i < entries; ++i) {
+        if (entry + kDirectoryEntrySize > end || read_le(zip, entry, 4) != kDirectoryEntrySignature)
+            return fail("damaged directory");
+        write_le16(zip, entry + 12, kDosTime);
+        write_le16(zip, entry + 14, kDosDate);
+        std::size_t const local = read_le(zip, entry + 42, 4);
+        if (local + kLocalHeaderSize > end || read_le(zip, local, 4) != kLocalHeaderSignature)
+            return fail("damaged local header");
+        write_le16(zip, local + 10, kDosTime);
+        write_le16(zip, local + 12, kDosDate);
+        entry += kDirectoryEntrySize + read_le(zip, entry + 28, 2) + read_le(zip, entry + 30, 2) +
+                 read_le(zip, entry + 32, 2);
+    }
+    return {};
 }
 
 // Adds one Deflate entry; the bytes must stay alive until the archive is closed.
@@ -142,6 +188,8 @@ Result<std::string> build_docx_package(std::string_view document_xml) {
 
     Result<std::string> bytes = read_source(buffer.get());
     if (!bytes) return fail("完成 DOCX 打包失败: " + bytes.error());
+    Status const pinned = pin_entry_times(*bytes);
+    if (!pinned) return fail("完成 DOCX 打包失败: " + pinned.error());
     return bytes;
 }
 
