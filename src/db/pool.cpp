@@ -9,6 +9,7 @@ namespace {
 constexpr int kBusyTimeoutMs = 5000;
 constexpr char kConnectionPragmas[] = "PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON;";
 constexpr char kHealthCheckSql[] = "SELECT 1";
+constexpr std::chrono::milliseconds kShortestReapInterval{1'000};
 constexpr std::chrono::milliseconds kLongestReapInterval{30'000};
 constexpr char kTimeoutMessage[] = "pool timed out while waiting for an open connection";
 
@@ -18,8 +19,23 @@ PooledConnection::PooledConnection(std::shared_ptr<Pool> pool, std::unique_ptr<C
                                    std::chrono::steady_clock::time_point opened_at)
     : pool_(std::move(pool)), conn_(std::move(conn)), opened_at_(opened_at) {}
 
+PooledConnection& PooledConnection::operator=(PooledConnection&& other) noexcept {
+    if (this != &other) {
+        give_back();
+        pool_ = std::move(other.pool_);
+        conn_ = std::move(other.conn_);
+        opened_at_ = other.opened_at_;
+    }
+    return *this;
+}
+
 PooledConnection::~PooledConnection() {
+    give_back();
+}
+
+void PooledConnection::give_back() {
     if (pool_ && conn_) pool_->give_back(std::move(conn_), opened_at_);
+    pool_.reset();
 }
 
 Pool::Pool(std::filesystem::path file, PoolOptions options)
@@ -114,8 +130,9 @@ void Pool::give_back(std::unique_ptr<Connection> conn, Clock::time_point opened_
 }
 
 void Pool::reap(std::stop_token stop) {
-    auto const interval =
-        std::min({kLongestReapInterval, options_.idle_timeout, options_.max_lifetime});
+    // Expired connections are also refused at acquire, so a coarse sweep is enough.
+    auto const interval = std::clamp(std::min(options_.idle_timeout, options_.max_lifetime),
+                                     kShortestReapInterval, kLongestReapInterval);
     std::unique_lock lock(mutex_);
     while (!stop.stop_requested()) {
         reaper_wake_.wait_for(lock, stop, interval, [] { return false; });

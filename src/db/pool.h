@@ -22,12 +22,14 @@ public:
     PooledConnection(std::shared_ptr<Pool> pool, std::unique_ptr<Connection> conn,
                      std::chrono::steady_clock::time_point opened_at);
     PooledConnection(PooledConnection&&) noexcept = default;
-    PooledConnection& operator=(PooledConnection&&) noexcept = default;
+    // Returns the connection it held before taking the other one.
+    PooledConnection& operator=(PooledConnection&& other) noexcept;
     ~PooledConnection();
     Connection& operator*() { return *conn_; }
     Connection* operator->() { return conn_.get(); }
 
 private:
+    void give_back();
     std::shared_ptr<Pool> pool_;
     std::unique_ptr<Connection> conn_;
     std::chrono::steady_clock::time_point opened_at_;
