@@ -40,6 +40,15 @@ TEST(DocxDocument, SnapshotsOfAnyShapeRenderTheEmptyCommonLayout) {
     EXPECT_TRUE(contains(text, "TOTAL |  |  |  |  |  |  | 0.00 | \n\nTOTAL: USD 0.00\n"));
 }
 
+TEST(DocxDocument, DeeplyNestedValuesRender) {
+    std::size_t const depth = 200000;
+    json const snapshot = json::parse(R"({"doc_type": "pi", "deal": {"currency": )" +
+                                      std::string(depth, '[') + std::string(depth, ']') + "}}");
+    std::string const xml = render_document_xml(snapshot);
+    EXPECT_NE(xml.find("TOTAL: " + std::string(depth, '[') + std::string(depth, ']') + " 0.00"),
+              std::string::npos);
+}
+
 TEST(DocxDocument, PageFrameByType) {
     std::string const portrait = render_document_xml(json::object());
     EXPECT_TRUE(portrait.ends_with(

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <system_error>
+#include <vector>
 
 #include "util/text.h"
 
@@ -43,6 +44,47 @@ std::string group_thousands(std::string_view digits) {
     return out;
 }
 
+std::string scalar_json(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Compact JSON text, written with a stack of its own: a stored snapshot may nest arrays
+// deeper than the call stack could follow.
+std::string compact_json(const Json& root) {
+    struct Frame {
+        const Json* container;
+        Json::const_iterator next;
+    };
+    std::string out;
+    std::vector<Frame> open;
+    auto const enter = [&](const Json& container) {
+        out += container.is_object() ? '{' : '[';
+        open.push_back({&container, container.cbegin()});
+    };
+    enter(root);
+    while (!open.empty()) {
+        Frame& top = open.back();
+        if (top.next == top.container->cend()) {
+            out += top.container->is_object() ? '}' : ']';
+            open.pop_back();
+            continue;
+        }
+        if (top.next != top.container->cbegin()) out += ',';
+        if (top.container->is_object()) {
+            out += scalar_json(Json(top.next.key()));
+            out += ':';
+        }
+        Json const& value = *top.next;
+        ++top.next;  // before `enter`, which may move the frames
+        if (value.is_structured()) {
+            enter(value);
+        } else {
+            out += scalar_json(value);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 const Json* member(const Json& object, std::string_view key) {
@@ -67,7 +109,7 @@ std::string value_display_text(const Json& value) {
         case Json::value_t::string:
             return value.get<std::string>();
         default:
-            return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+            return compact_json(value);
     }
 }
 
