@@ -142,9 +142,15 @@ Result<std::string> read_source(zip_source_t* source) {
     if (zip_source_open(source) != 0)
         return fail(std::string(zip_error_strerror(zip_source_error(source))));
     std::string bytes(stat.size, '\0');
-    zip_int64_t const read = zip_source_read(source, bytes.data(), bytes.size());
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        zip_int64_t const read =
+            zip_source_read(source, bytes.data() + filled, bytes.size() - filled);
+        if (read <= 0) break;
+        filled += static_cast<std::size_t>(read);
+    }
     zip_source_close(source);
-    if (read < 0 || static_cast<zip_uint64_t>(read) != stat.size)
+    if (filled != bytes.size())
         return fail(std::string(zip_error_strerror(zip_source_error(source))));
     return bytes;
 }
