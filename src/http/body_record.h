@@ -16,7 +16,7 @@
 namespace zv::http {
 
 class BodyRecord {
-  public:
+public:
     // `raw` is the body text, used only to place line and column in messages.
     BodyRecord(const Json& body, std::string record_name, std::string_view raw);
 
@@ -54,7 +54,7 @@ class BodyRecord {
                                          std::string_view reader_message) const;
     [[nodiscard]] const std::string& record_name() const { return record_name_; }
 
-  private:
+private:
     BodyRecord(const Json& body, std::string record_name, std::string_view raw,
                std::vector<JsonStep> steps);
 

@@ -21,7 +21,7 @@ template <class T>
 using Extracted = Result<T, Response>;  // the error is the finished rejection
 
 class Context {
-  public:
+public:
     Context(const app::AppState& state, const Request& request, PathParams params)
         : state_(state), request_(request), params_(std::move(params)) {}
 
@@ -41,7 +41,7 @@ class Context {
     // The body as JSON: 415 without a JSON content type, 400 when it does not parse.
     [[nodiscard]] Extracted<Json> json_body() const;
 
-  private:
+private:
     const app::AppState& state_;
     const Request& request_;
     PathParams params_;

@@ -39,13 +39,13 @@ struct Response {
 
 // What a handler returns: a finished response or an AppError that becomes its envelope.
 class Reply {
-  public:
+public:
     Reply(Response r) : response_(std::move(r)) {}
     Reply(AppError e) : response_(error_response(std::move(e))) {}
     [[nodiscard]] Response& response() & { return response_; }
     [[nodiscard]] Response&& response() && { return std::move(response_); }
 
-  private:
+private:
     Response response_;
 };
 

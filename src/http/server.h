@@ -15,7 +15,8 @@
 namespace zv::http {
 
 // Runs before routing for every request; a response ends the request there.
-using RequestLayer = std::function<std::optional<Response>(const app::AppState&, const Request&)>;
+using RequestLayer =
+    std::function<std::optional<Response>(const app::AppState&, const Request&)>;
 
 // Whether the request layer may block (read the database) for this request.
 using RequestPredicate = std::function<bool(const Request&)>;
@@ -33,7 +34,7 @@ struct ServerOptions {
 };
 
 class Server {
-  public:
+public:
     Server(app::AppState state, ServerOptions options);
     ~Server();
     Server(const Server&) = delete;
@@ -47,7 +48,7 @@ class Server {
     void start();
     void stop();
 
-  private:
+private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

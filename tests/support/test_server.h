@@ -26,19 +26,19 @@ struct HttpResult {
 
 // A temporary folder removed with the object.
 class TempDir {
-  public:
+public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     [[nodiscard]] const std::filesystem::path& path() const { return path_; }
 
-  private:
+private:
     std::filesystem::path path_;
 };
 
 class TestServer {
-  public:
+public:
     TestServer();  // fresh data folder, migrated database, default settings, port of its own
     ~TestServer();
 
@@ -73,7 +73,7 @@ class TestServer {
     [[nodiscard]] const std::filesystem::path& data_dir() const;
     [[nodiscard]] std::uint16_t port() const;
 
-  private:
+private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
