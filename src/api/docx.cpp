@@ -9,6 +9,16 @@ namespace zv::api {
 namespace {
 
 constexpr char kDocumentSql[] = "SELECT doc_no, snapshot_json FROM documents WHERE id = ?1";
+constexpr char kInvalidHeaderValue[] = "failed to parse header value";
+
+// A quoted header parameter carries printable ASCII only; control characters never reach
+// here, other bytes (a hand-edited number in another script) cannot be sent.
+bool is_header_safe(std::string_view text) {
+    for (char const c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
+            return false;
+    return true;
+}
 
 // The stored number and snapshot of one document, or the error answer.
 Result<db::Json, http::AppError> load_document(const app::AppState& state, std::int64_t id) {
@@ -36,6 +46,7 @@ http::Reply export_docx(http::Context& ctx) {
     auto file = services::docx::export_document(row->value("doc_no", db::Json()),
                                                 row->value("snapshot_json", db::Json()));
     if (!file) return http::internal_error(std::move(file).error());
+    if (!is_header_safe(file->file_name)) return http::plain_text(500, kInvalidHeaderValue);
 
     http::Response response;
     response.header("Content-Type", std::string(services::docx::kDocxContentType));
