@@ -76,7 +76,7 @@ json read_with_python(const std::string& bytes) {
 
 // Sets TZ for the lifetime of the object.
 class TimeZone {
-  public:
+public:
     explicit TimeZone(const char* zone) {
         if (char const* old = std::getenv("TZ")) previous_ = old;
         setenv("TZ", zone, 1);
@@ -91,7 +91,7 @@ class TimeZone {
         tzset();
     }
 
-  private:
+private:
     std::optional<std::string> previous_;
 };
 

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <system_error>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace zv::test::docx {
 
@@ -22,8 +22,7 @@ inline std::filesystem::path docx_fixture_path(std::string_view name) {
 class ScratchDir {
 public:
     ScratchDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "zv-docx-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "zv-docx-XXXXXX").string();
         if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
         EXPECT_FALSE(path_.empty());
     }

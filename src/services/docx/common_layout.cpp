@@ -74,7 +74,7 @@ bool is_english(const RenderContext& context) {
 
 // Lines that are present only when their value is.
 class Lines {
-  public:
+public:
     void add(std::string_view prefix, const std::string& value) {
         if (value.empty()) return;
         if (!text_.empty()) text_ += '\n';
@@ -83,7 +83,7 @@ class Lines {
     }
     [[nodiscard]] std::string take() { return std::move(text_); }
 
-  private:
+private:
     std::string text_;
 };
 
