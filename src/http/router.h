@@ -1,7 +1,7 @@
 #pragma once
 // Matches a request's method and raw path against the route table: whole paths, `:name`
-// segments (one segment each) and a final `*name` (the rest of the path), fixed segments
-// preferred over parameters in the same place.
+// segments (one segment each) and a final `*name` (the rest of the path). Among the paths
+// that take the request's method, a fixed segment wins over a parameter in the same place.
 
 #include <memory>
 #include <string>
