@@ -21,7 +21,7 @@ struct RouteMatch {
 };
 
 class Router {
-  public:
+public:
     explicit Router(RouteTable routes);
     ~Router();
     Router(Router&&) noexcept;
@@ -30,7 +30,7 @@ class Router {
     // `path` is the request's path as sent (still percent-encoded, without the query).
     [[nodiscard]] RouteMatch match(std::string_view method, std::string_view path) const;
 
-  private:
+private:
     struct Node;
     RouteTable routes_;
     std::unique_ptr<Node> root_;

@@ -16,7 +16,7 @@ void write_file(const fs::path& file, const std::string& bytes) {
 }
 
 class Uploads : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         uploads = server.data_dir() / "uploads";
         write_file(uploads / "seals/final/3.png", "png-bytes");

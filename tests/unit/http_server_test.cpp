@@ -14,7 +14,7 @@ using test::HttpResult;
 
 // A server over a small table of its own, to watch the transport around the handlers.
 class OwnServer : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ServerOptions options;
         options.routes = {
