@@ -100,7 +100,9 @@ struct TestServer::Impl {
     std::uint16_t port = 0;
 };
 
-TestServer::TestServer() : impl_(std::make_unique<Impl>()) {
+TestServer::TestServer() : TestServer(ServerThreads{kTestIoThreads, kTestWorkerThreads}) {}
+
+TestServer::TestServer(ServerThreads threads) : impl_(std::make_unique<Impl>()) {
     auto& s = impl_->state;
     s.config = std::make_shared<app::ServerConfig>(impl_->dir.path(), 0);
     auto pool = db::open_database(impl_->dir.path());
@@ -112,8 +114,8 @@ TestServer::TestServer() : impl_(std::make_unique<Impl>()) {
     s.downloads = std::make_shared<app::DownloadMap>();
 
     auto options = api::build_router();
-    options.io_threads = kTestIoThreads;
-    options.worker_threads = kTestWorkerThreads;
+    options.io_threads = threads.io;
+    options.worker_threads = threads.workers;
     impl_->server = std::make_unique<http::Server>(s, std::move(options));
     auto bound = impl_->server->bind("127.0.0.1", 0);
     if (!bound) throw std::runtime_error("test server bind: " + bound.error());

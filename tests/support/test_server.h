@@ -47,9 +47,17 @@ private:
     std::filesystem::path path_;
 };
 
+// Thread counts of a server; 0 takes the production defaults.
+struct ServerThreads {
+    std::size_t io = 0;
+    std::size_t workers = 0;
+};
+
 class TestServer {
 public:
     TestServer();  // fresh data folder, migrated database, default settings, port of its own
+    // The same with the given threads (benchmarks measure with the production defaults).
+    explicit TestServer(ServerThreads threads);
     ~TestServer();
 
     [[nodiscard]] HttpResult request(const std::string& method, const std::string& target,

@@ -1,0 +1,101 @@
+#include "bare_beast_server.h"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <chrono>
+#include <thread>
+
+namespace zv::bench {
+
+namespace {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = beast::http;
+using tcp = net::ip::tcp;
+
+// The same limits as the real transport, so that both pay for the same timers.
+constexpr auto kReadTimeout = std::chrono::seconds(30);
+constexpr auto kWriteTimeout = std::chrono::seconds(60);
+constexpr auto kNoThrow = net::as_tuple(net::use_awaitable);
+
+bhttp::response<bhttp::string_body> make_response(const FixedAnswer& answer, unsigned version,
+                                                  bool keep_alive) {
+    bhttp::response<bhttp::string_body> res;
+    res.version(version);
+    res.result(answer.status);
+    for (auto const& [name, value] : answer.headers) res.insert(name, value);
+    res.keep_alive(keep_alive);
+    res.body() = answer.body;
+    res.prepare_payload();
+    return res;
+}
+
+net::awaitable<void> serve(const FixedAnswer& answer, tcp::socket socket) {
+    beast::tcp_stream stream(std::move(socket));
+    beast::flat_buffer buffer;
+    while (true) {
+        bhttp::request<bhttp::string_body> req;
+        stream.expires_after(kReadTimeout);
+        auto [read_ec, read_n] = co_await bhttp::async_read(stream, buffer, req, kNoThrow);
+        if (read_ec) break;
+        auto res = make_response(answer, req.version(), req.keep_alive());
+        stream.expires_after(kWriteTimeout);
+        auto [write_ec, write_n] = co_await bhttp::async_write(stream, res, kNoThrow);
+        if (write_ec || !res.keep_alive()) break;
+    }
+    beast::error_code ignored;
+    stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+}
+
+}  // namespace
+
+struct BareBeastServer::Impl {
+    Impl(FixedAnswer a, std::size_t thread_count)
+        : answer(std::move(a)),
+          ioc(static_cast<int>(thread_count)),
+          acceptor(ioc, tcp::endpoint(net::ip::address_v4::loopback(), 0)) {
+        net::co_spawn(ioc, accept_loop(), net::detached);
+        for (std::size_t i = 0; i < thread_count; ++i) threads.emplace_back([this] { ioc.run(); });
+    }
+
+    ~Impl() {
+        ioc.stop();
+        for (auto& t : threads) t.join();
+    }
+
+    net::awaitable<void> accept_loop() {
+        while (true) {
+            tcp::socket socket(net::make_strand(ioc));
+            auto [ec] = co_await acceptor.async_accept(socket, kNoThrow);
+            if (ec) co_return;  // stopped, or out of descriptors: the figures would show it
+            boost::system::error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
+            auto const executor = socket.get_executor();
+            net::co_spawn(executor, serve(answer, std::move(socket)), net::detached);
+        }
+    }
+
+    FixedAnswer answer;
+    net::io_context ioc;
+    tcp::acceptor acceptor;
+    std::vector<std::thread> threads;
+};
+
+BareBeastServer::BareBeastServer(FixedAnswer answer, std::size_t threads)
+    : impl_(std::make_unique<Impl>(std::move(answer), threads)) {}
+
+BareBeastServer::~BareBeastServer() = default;
+
+std::uint16_t BareBeastServer::port() const {
+    return impl_->acceptor.local_endpoint().port();
+}
+
+}  // namespace zv::bench

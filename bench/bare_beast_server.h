@@ -1,0 +1,36 @@
+#pragma once
+// The transport's own limit: a Beast server shaped like ours (one multi-threaded io_context,
+// one coroutine per connection on its strand, keep-alive, timeouts) that answers every
+// request with one fixed answer and does nothing else.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zv::bench {
+
+struct FixedAnswer {
+    unsigned status = 200;
+    std::vector<std::pair<std::string, std::string>> headers;  // in the order they are sent
+    std::string body;
+};
+
+class BareBeastServer {
+public:
+    // Listens on a free loopback port and serves on `threads` threads until destroyed.
+    BareBeastServer(FixedAnswer answer, std::size_t threads);
+    ~BareBeastServer();
+    BareBeastServer(const BareBeastServer&) = delete;
+    BareBeastServer& operator=(const BareBeastServer&) = delete;
+
+    [[nodiscard]] std::uint16_t port() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zv::bench
