@@ -112,7 +112,7 @@ struct LevelStyle {
 }
 
 class LineFormatter final : public spdlog::formatter {
-  public:
+public:
     explicit LineFormatter(bool colours) : colours_(colours) {}
     void format(const spdlog::details::log_msg& msg, spdlog::memory_buf_t& dest) override {
         auto const line =
@@ -125,7 +125,7 @@ class LineFormatter final : public spdlog::formatter {
         return std::make_unique<LineFormatter>(colours_);
     }
 
-  private:
+private:
     bool colours_;
 };
 

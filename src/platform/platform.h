@@ -40,14 +40,14 @@ struct TraySpec {
 
 // The icon stays in the notification area for as long as this object lives.
 class Tray {
-  public:
+public:
     struct Impl;
     explicit Tray(std::unique_ptr<Impl> impl);
     ~Tray();
     Tray(const Tray&) = delete;
     Tray& operator=(const Tray&) = delete;
 
-  private:
+private:
     std::unique_ptr<Impl> impl_;
 };
 

@@ -19,7 +19,7 @@ namespace zv::process_test {
 inline constexpr std::chrono::seconds kOutputTimeout{90};
 
 class ProgramRunner {
-  public:
+public:
     ProgramRunner();  // prepares the folder; start() runs the program
     ~ProgramRunner();
     ProgramRunner(const ProgramRunner&) = delete;
@@ -45,7 +45,7 @@ class ProgramRunner {
     [[nodiscard]] std::string stdout_text();
     [[nodiscard]] std::string stderr_text();
 
-  private:
+private:
     struct Stream {
         int fd = -1;
         std::string text;
@@ -70,14 +70,14 @@ class ProgramRunner {
 
 // Listens on 0.0.0.0:port for as long as it lives, as another program would.
 class PortHolder {
-  public:
+public:
     explicit PortHolder(std::uint16_t port);
     ~PortHolder();
     PortHolder(const PortHolder&) = delete;
     PortHolder& operator=(const PortHolder&) = delete;
     [[nodiscard]] bool holding() const { return fd_ >= 0; }
 
-  private:
+private:
     int fd_ = -1;
 };
 

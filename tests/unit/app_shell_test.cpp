@@ -16,7 +16,7 @@ using platform::TrayIconEvent;
 
 // Captures the log lines as "level message" for the life of the object.
 class LogCapture {
-  public:
+public:
     LogCapture() : previous_(spdlog::default_logger()) {
         auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(lines_);
         sink->set_pattern("%l %v");
@@ -27,7 +27,7 @@ class LogCapture {
     ~LogCapture() { spdlog::set_default_logger(previous_); }
     [[nodiscard]] std::string text() const { return lines_.str(); }
 
-  private:
+private:
     std::ostringstream lines_;
     std::shared_ptr<spdlog::logger> previous_;
 };

@@ -18,7 +18,7 @@ namespace zv::testenv {
 
 // Sets (or unsets) one environment variable and restores it on destruction.
 class ScopedEnv {
-  public:
+public:
     ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
         if (char const* old = std::getenv(name_.c_str())) old_ = old;
         apply(value);
@@ -27,7 +27,7 @@ class ScopedEnv {
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-  private:
+private:
     void apply(const std::optional<std::string>& value) {
         if (value)
             setenv(name_.c_str(), value->c_str(), 1);
@@ -40,7 +40,7 @@ class ScopedEnv {
 
 // A fresh folder under the system's temporary folder, removed with the object.
 class ScratchDir {
-  public:
+public:
     ScratchDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "zv-test-XXXXXX").string();
         if (mkdtemp(pattern.data())) path_ = pattern;
@@ -53,7 +53,7 @@ class ScratchDir {
     ScratchDir& operator=(const ScratchDir&) = delete;
     [[nodiscard]] const std::filesystem::path& path() const { return path_; }
 
-  private:
+private:
     std::filesystem::path path_;
 };
 

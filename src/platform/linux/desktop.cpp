@@ -56,7 +56,7 @@ struct ClipboardTool {
 
 // Owns one descriptor.
 class Descriptor {
-  public:
+public:
     explicit Descriptor(int fd = -1) : fd_(fd) {}
     ~Descriptor() { reset(); }
     Descriptor(const Descriptor&) = delete;
@@ -67,7 +67,7 @@ class Descriptor {
         fd_ = -1;
     }
 
-  private:
+private:
     int fd_;
 };
 

@@ -42,7 +42,7 @@ namespace {
 using Handler = std::function<void(const LoopEvent&, LoopTarget&)>;
 
 class GlibLoopTarget final : public LoopTarget {
-  public:
+public:
     explicit GlibLoopTarget(GMainLoop* loop) : loop_(loop) {}
     // GLib sleeps in poll() until a source is ready; there is nothing to switch.
     void wait_for_events() override {}
@@ -52,7 +52,7 @@ class GlibLoopTarget final : public LoopTarget {
     }
     [[nodiscard]] bool exit_requested() const { return exit_requested_; }
 
-  private:
+private:
     GMainLoop* loop_;
     bool exit_requested_ = false;
 };

@@ -21,7 +21,7 @@ constexpr int kFirstInheritedToClose = 3;
 
 // Owns the two posix_spawn descriptor structures for one start.
 class SpawnSetup {
-  public:
+public:
     SpawnSetup() {
         posix_spawn_file_actions_init(&actions_);
         posix_spawnattr_init(&attributes_);
