@@ -10,7 +10,7 @@ setup:
 	bash scripts/setup.sh
 
 run: setup
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DZENTAVORO_SANITIZE=OFF
 	cmake --build build -j $(JOBS)
 	./build/zentavoro
 

@@ -26,7 +26,9 @@ std::string powershell_quoted(std::string_view text) {
 }
 
 std::string autostart_enable_script(std::string_view executable_path) {
-    std::string const value = "\"" + std::string(executable_path) + "\"";
+    std::string value = "\"";
+    value += executable_path;
+    value += '"';
     return "New-ItemProperty -Path " + powershell_quoted(kRunKey) + " -Name " +
            powershell_quoted(kRunValueName) + " -Value " + powershell_quoted(value) +
            " -PropertyType String -Force";

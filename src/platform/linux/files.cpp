@@ -24,7 +24,10 @@ Status copy_over(const std::filesystem::path& from, const std::filesystem::path&
     // Copy beside the target, then rename over it: the target is the old file or the new one,
     // never a mixture, and a running executable can be replaced this way.
     auto staging = to;
-    staging.replace_filename("." + to.filename().string() + ".copy-" + std::to_string(getpid()));
+    std::string name = ".";
+    name += to.filename().string();
+    name += ".copy-" + std::to_string(getpid());
+    staging.replace_filename(name);
     std::error_code error;
     std::filesystem::copy_file(from, staging, std::filesystem::copy_options::overwrite_existing,
                                error);
