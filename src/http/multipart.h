@@ -29,7 +29,7 @@ struct PartHeader {
 };
 
 class MultipartReader {
-  public:
+public:
     MultipartReader(std::string_view body, std::string boundary);
 
     // The next part's headers; nullopt once the closing delimiter has been read. Data of the
@@ -41,7 +41,7 @@ class MultipartReader {
     // part's closing delimiter. Each part's data can be read once.
     [[nodiscard]] Result<std::string_view> read_data();
 
-  private:
+private:
     enum class Stage { Start, InPart, BetweenParts, Done, Failed };
 
     [[nodiscard]] Result<void> skip_preamble();

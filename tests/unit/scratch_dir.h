@@ -9,7 +9,7 @@
 namespace zv::test {
 
 class ScratchDir {
-  public:
+public:
     ScratchDir() {
         std::random_device random;
         path_ = std::filesystem::temp_directory_path() /
@@ -24,7 +24,7 @@ class ScratchDir {
     ScratchDir& operator=(const ScratchDir&) = delete;
     [[nodiscard]] const std::filesystem::path& path() const { return path_; }
 
-  private:
+private:
     std::filesystem::path path_;
 };
 

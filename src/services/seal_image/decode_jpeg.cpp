@@ -35,7 +35,7 @@ void on_message(j_common_ptr cinfo, int level) {
 }
 
 class JpegReader {
-  public:
+public:
     explicit JpegReader(std::string_view bytes) : bytes_(bytes) {
         cinfo_.err = jpeg_std_error(&errors_.base);
         errors_.base.error_exit = &on_error_exit;
@@ -79,7 +79,7 @@ class JpegReader {
         return true;
     }
 
-  private:
+private:
     // Adobe applications store CMYK inverted; the others store it as it is.
     static void cmyk_to_rgba(RgbaImage& image, bool inverted) {
         std::uint8_t* p = image.data();

@@ -17,7 +17,7 @@ constexpr char kTruncated[] = "unexpected end of PNG data";
 constexpr char kUnexpectedLayout[] = "unexpected PNG row layout";
 
 class PngReader {
-  public:
+public:
     explicit PngReader(std::string_view bytes) : bytes_(bytes) {
         png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, &on_error, &on_warning);
         if (png_ != nullptr) info_ = png_create_info_struct(png_);
@@ -61,7 +61,7 @@ class PngReader {
         return true;
     }
 
-  private:
+private:
     static void on_error(png_structp png, png_const_charp message) {
         auto* self = static_cast<PngReader*>(png_get_error_ptr(png));
         self->error_ = message != nullptr ? message : "PNG error";

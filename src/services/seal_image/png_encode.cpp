@@ -47,7 +47,7 @@ void on_warning(png_structp, png_const_charp) {}
 }
 
 class PngWriter {
-  public:
+public:
     PngWriter() {
         png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state_, &on_error, &on_warning);
         if (png_ != nullptr) info_ = png_create_info_struct(png_);
@@ -65,7 +65,7 @@ class PngWriter {
         return {};
     }
 
-  private:
+private:
     WriteState state_;
     png_structp png_ = nullptr;
     png_infop info_ = nullptr;

@@ -17,7 +17,7 @@ inline constexpr std::uint64_t kMaxImageBytes = 512ull * 1024 * 1024;
 }
 
 class RgbaImage {
-  public:
+public:
     RgbaImage() = default;
     // Pixels are left uninitialised: every producer writes all of them.
     RgbaImage(std::uint32_t width, std::uint32_t height)
@@ -47,7 +47,7 @@ class RgbaImage {
         height_ = height;
     }
 
-  private:
+private:
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;
     std::unique_ptr<std::uint8_t[]> pixels_;

@@ -10,14 +10,14 @@
 namespace zv::services::seal_image {
 
 class SealLocks {
-  public:
+public:
     // A held lock; it keeps its mutex alive and releases it when dropped.
     class Guard {
-      public:
+    public:
         explicit Guard(std::shared_ptr<std::mutex> mutex)
             : mutex_(std::move(mutex)), lock_(*mutex_) {}
 
-      private:
+    private:
         std::shared_ptr<std::mutex> mutex_;  // declared first: outlives the lock
         std::unique_lock<std::mutex> lock_;
     };
@@ -28,7 +28,7 @@ class SealLocks {
     // The registry the crop route uses.
     [[nodiscard]] static SealLocks& shared();
 
-  private:
+private:
     std::mutex registry_mutex_;
     std::map<std::int64_t, std::weak_ptr<std::mutex>> registry_;
 };
