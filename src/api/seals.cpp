@@ -1,27 +1,24 @@
-// Seals: upload of the raw image, list, partial update, delete or retire, the crop, and the
-// bindings of seals to document types.
+// Seals: upload of the raw image, list, partial update, delete or retire; the route table of
+// the seal group, whose crop and binding handlers live beside this file.
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "api/route_table.h"
+#include "api/seal_handlers.h"
 #include "app/app_state.h"
 #include "db/repository.h"
 #include "http/body_record.h"
 #include "http/multipart.h"
 #include "http/upload_form.h"
 #include "services/image_check.h"
-#include "services/seal_image/process_seal_image.h"
 #include "services/seal_kinds.h"
 #include "services/upload_files.h"
 #include "util/text.h"
@@ -33,6 +30,9 @@ namespace {
 using http::Context;
 using http::Json;
 using http::Reply;
+using seal_handlers::finite_or_zero;
+using seal_handlers::internal;
+using seal_handlers::uploads_of;
 
 // --- upload ---
 constexpr char kNextPartFailed[] = "读取上传数据失败: ";
@@ -83,44 +83,6 @@ constexpr char kUnbindFailed[] = "解绑失败: {}";
 constexpr char kCommitFailed[] = "提交失败: {}";
 constexpr char kDeleteFailed[] = "删除印章失败: {}";
 constexpr char kRetiredReason[] = "存在绑定或历史引用，已禁用并保留图片";
-
-// --- bindings ---
-constexpr char kSelectBindings[] = "SELECT * FROM document_seals ORDER BY doc_type, sort_order";
-constexpr char kClearBindings[] = "DELETE FROM document_seals";
-constexpr char kInsertBinding[] =
-    "INSERT INTO document_seals (doc_type, seal_id, slot, offset_x_mm, offset_y_mm, opacity, "
-    "sort_order, enabled) VALUES (?1,?2,?3,?4,?5,?6,?7,?8) ON CONFLICT(doc_type, seal_id) DO "
-    "UPDATE SET slot=excluded.slot, offset_x_mm=excluded.offset_x_mm, "
-    "offset_y_mm=excluded.offset_y_mm, opacity=excluded.opacity, "
-    "sort_order=excluded.sort_order, enabled=excluded.enabled";
-constexpr std::array<std::string_view, 9> kDocTypes = {"quotation", "pi",   "ci",  "sc",  "pl",
-                                                       "cs",        "cinv", "cpl", "decl"};
-constexpr char kDefaultSlot[] = "bottom_right";
-constexpr double kDefaultOpacity = 1.0;
-constexpr std::int64_t kDefaultBindingEnabled = 1;
-
-constexpr char kClearFailed[] = "清空绑定失败: {}";
-constexpr char kUnknownDocType[] = "未知的单证类型: {}";
-constexpr char kSaveBindingFailed[] = "保存绑定失败: {}";
-
-// --- crop ---
-constexpr std::int32_t kDefaultRotate = 0;
-constexpr std::uint8_t kDefaultThreshold = 245;
-constexpr char kDefaultColorMode[] = "original";
-
-[[nodiscard]] http::AppError internal(const char* format, std::string_view cause) {
-    return http::internal_error(fmt::format(fmt::runtime(format), cause));
-}
-
-[[nodiscard]] std::filesystem::path uploads_of(const Context& ctx) {
-    return services::uploads_root(ctx.state().config->data_dir);
-}
-
-// A number that JSON cannot carry as finite (an overflowing exponent) is stored as 0.
-[[nodiscard]] std::optional<double> finite_or_zero(std::optional<double> v) {
-    if (v && !std::isfinite(*v)) return 0.0;
-    return v;
-}
 
 // The `url` rule of the list: "/uploads/" + a non-empty text path, else "".
 [[nodiscard]] std::string url_of(const Json& path) {
@@ -359,200 +321,6 @@ Reply delete_seal(Context& ctx) {
     return http::ok_envelope(Json{{"deleted", true}, {"id", *id}});
 }
 
-// ---------------------------------------------------------------------------------------
-// POST /api/seals/:id/crop
-
-// An integer member of a fixed range, refused as the JSON reader refuses an out-of-range
-// value.
-template <class T>
-[[nodiscard]] Result<std::optional<T>, http::Response> ranged(const http::BodyRecord& record,
-                                                              std::string_view key,
-                                                              std::string_view type_name) {
-    auto value = record.optional_i64(key);
-    if (!value) {
-        // A value too large for 64 bits is out of range of every type here too.
-        auto const* member = record.member(key);
-        if (member != nullptr && member->is_number_unsigned())
-            return fail(record.refuse(fmt::format("invalid value: integer `{}`, expected {}",
-                                                  member->get<std::uint64_t>(), type_name)));
-        return fail(std::move(value).error());
-    }
-    if (!*value) return std::optional<T>{};
-    if (**value < std::numeric_limits<T>::min() || **value > std::numeric_limits<T>::max())
-        return fail(record.refuse(
-            fmt::format("invalid value: integer `{}`, expected {}", **value, type_name)));
-    return std::optional<T>{static_cast<T>(**value)};
-}
-
-template <class T>
-[[nodiscard]] Result<T, http::Response> required_ranged(const http::BodyRecord& record,
-                                                        std::string_view key,
-                                                        std::string_view type_name) {
-    auto const* member = record.member(key);
-    if (member == nullptr) return fail(record.refuse(fmt::format("missing field `{}`", key)));
-    if (member->is_null())
-        return fail(record.refuse(fmt::format("invalid type: null, expected {}", type_name)));
-    auto value = ranged<T>(record, key, type_name);
-    if (!value) return fail(std::move(value).error());
-    return **value;
-}
-
-[[nodiscard]] http::Extracted<services::seal_image::CropOptions> read_crop_body(
-    const Context& ctx) {
-    auto json = ctx.json_body();
-    if (!json) return fail(std::move(json).error());
-    http::BodyRecord const record(*json, "CropBody", ctx.request().body);
-    if (auto r = record.expect_object(); !r) return fail(r.error());
-
-    services::seal_image::CropOptions options;
-    std::uint32_t* const rect[] = {&options.rect.x, &options.rect.y, &options.rect.w,
-                                   &options.rect.h};
-    std::string_view const rect_keys[] = {"x", "y", "w", "h"};
-    for (std::size_t i = 0; i < 4; ++i) {
-        auto v = required_ranged<std::uint32_t>(record, rect_keys[i], "u32");
-        if (!v) return fail(std::move(v).error());
-        *rect[i] = *v;
-    }
-    auto rotate = ranged<std::int32_t>(record, "rotate", "i32");
-    if (!rotate) return fail(std::move(rotate).error());
-    auto remove_bg = record.optional_bool("remove_bg");
-    if (!remove_bg) return fail(std::move(remove_bg).error());
-    auto threshold = ranged<std::uint8_t>(record, "threshold", "u8");
-    if (!threshold) return fail(std::move(threshold).error());
-    auto color_mode = record.optional_string("color_mode");
-    if (!color_mode) return fail(std::move(color_mode).error());
-    auto width = record.optional_f64("print_w_mm");
-    if (!width) return fail(std::move(width).error());
-    auto height = record.optional_f64("print_h_mm");
-    if (!height) return fail(std::move(height).error());
-
-    options.rotate = rotate->value_or(kDefaultRotate);
-    options.remove_bg = remove_bg->value_or(true);
-    options.threshold = threshold->value_or(kDefaultThreshold);
-    options.color_mode = color_mode->value_or(kDefaultColorMode);
-    options.print_w_mm = *width;
-    options.print_h_mm = *height;
-    return options;
-}
-
-Reply crop_seal(Context& ctx) {
-    auto id = ctx.path_i64("id");
-    if (!id) return std::move(id).error();
-    auto options = read_crop_body(ctx);
-    if (!options) return std::move(options).error();
-
-    auto result =
-        services::seal_image::process_seal_image(*ctx.state().db, uploads_of(ctx), *id, *options);
-    if (!result) return std::move(result).error();
-    return http::ok_envelope(result->to_json());
-}
-
-// ---------------------------------------------------------------------------------------
-// GET /api/document-seals
-
-Reply list_document_seals(Context& ctx) {
-    auto conn = ctx.state().db->acquire();
-    if (!conn) return internal(kQueryBindingsFailed, conn.error());
-    auto stmt = (*conn)->prepare_cached(kSelectBindings);
-    if (!stmt) return internal(kQueryBindingsFailed, stmt.error());
-    auto rows = db::rows_to_json(*stmt);
-    if (!rows) return internal(kQueryBindingsFailed, rows.error());
-    return http::ok_envelope(*rows);
-}
-
-// ---------------------------------------------------------------------------------------
-// PUT /api/document-seals
-
-struct BindingItem {
-    std::string doc_type;
-    std::int64_t seal_id = 0;
-    std::string slot = kDefaultSlot;
-    double offset_x_mm = 0;
-    double offset_y_mm = 0;
-    double opacity = kDefaultOpacity;
-    std::int64_t sort_order = 0;
-    std::int64_t enabled = kDefaultBindingEnabled;
-};
-
-[[nodiscard]] http::Extracted<BindingItem> read_binding(const Json& element, std::string_view raw) {
-    http::BodyRecord const record(element, "BindingItem", raw);
-    if (auto r = record.expect_object(); !r) return fail(r.error());
-    BindingItem item;
-    auto doc_type = record.required_string("doc_type");
-    if (!doc_type) return fail(std::move(doc_type).error());
-    auto seal_id = record.required_i64("seal_id");
-    if (!seal_id) return fail(std::move(seal_id).error());
-    auto slot = record.optional_string("slot");
-    if (!slot) return fail(std::move(slot).error());
-    auto offset_x = record.optional_f64("offset_x_mm");
-    if (!offset_x) return fail(std::move(offset_x).error());
-    auto offset_y = record.optional_f64("offset_y_mm");
-    if (!offset_y) return fail(std::move(offset_y).error());
-    auto opacity = record.optional_f64("opacity");
-    if (!opacity) return fail(std::move(opacity).error());
-    auto sort_order = record.optional_i64("sort_order");
-    if (!sort_order) return fail(std::move(sort_order).error());
-    auto enabled = record.optional_i64("enabled");
-    if (!enabled) return fail(std::move(enabled).error());
-
-    item.doc_type = std::move(*doc_type);
-    item.seal_id = *seal_id;
-    if (*slot) item.slot = std::move(**slot);
-    item.offset_x_mm = finite_or_zero(*offset_x).value_or(0.0);
-    item.offset_y_mm = finite_or_zero(*offset_y).value_or(0.0);
-    item.opacity = finite_or_zero(*opacity).value_or(kDefaultOpacity);
-    item.sort_order = sort_order->value_or(0);
-    item.enabled = enabled->value_or(kDefaultBindingEnabled);
-    return item;
-}
-
-[[nodiscard]] http::Extracted<std::vector<BindingItem>> read_bindings_body(const Context& ctx) {
-    auto json = ctx.json_body();
-    if (!json) return fail(std::move(json).error());
-    http::BodyRecord const record(*json, "BindingsBody", ctx.request().body);
-    if (auto r = record.expect_object(); !r) return fail(r.error());
-    auto const* list = record.member("bindings");
-    if (list == nullptr) return fail(record.refuse("missing field `bindings`"));
-    if (!list->is_array())
-        return fail(
-            record.refuse(fmt::format("invalid type: {}, expected a sequence", list->type_name())));
-    std::vector<BindingItem> items;
-    items.reserve(list->size());
-    for (auto const& element : *list) {
-        auto item = read_binding(element, ctx.request().body);
-        if (!item) return fail(std::move(item).error());
-        items.push_back(std::move(*item));
-    }
-    return items;
-}
-
-Reply replace_document_seals(Context& ctx) {
-    auto items = read_bindings_body(ctx);
-    if (!items) return std::move(items).error();
-
-    auto conn = ctx.state().db->acquire();
-    if (!conn) return internal(kBeginFailed, conn.error());
-    auto tx = db::Transaction::begin(**conn);
-    if (!tx) return internal(kBeginFailed, tx.error());
-    {
-        auto clear = (*conn)->prepare_cached(kClearBindings);
-        if (!clear) return internal(kClearFailed, clear.error());
-        if (auto r = clear->run(); !r) return internal(kClearFailed, r.error());
-    }
-    for (auto const& item : *items) {
-        std::string const doc_type = ascii_lower(item.doc_type);
-        if (std::ranges::find(kDocTypes, doc_type) == kDocTypes.end())
-            return http::bad_request(fmt::format(kUnknownDocType, item.doc_type));
-        auto insert = (*conn)->prepare_cached(kInsertBinding);
-        if (!insert) return internal(kSaveBindingFailed, insert.error());
-        insert->bind_all(doc_type, item.seal_id, item.slot, item.offset_x_mm, item.offset_y_mm,
-                         item.opacity, item.sort_order, item.enabled);
-        if (auto r = insert->run(); !r) return internal(kSaveBindingFailed, r.error());
-    }
-    if (auto r = tx->commit(); !r) return internal(kCommitFailed, r.error());
-    return http::ok_envelope(Json{{"saved", items->size()}});
-}
-
 }  // namespace
 
 http::RouteTable seal_routes() {
@@ -561,9 +329,9 @@ http::RouteTable seal_routes() {
         {"POST", "/api/seals", upload_seal, http::kUploadBodyLimit},
         {"PUT", "/api/seals/:id", update_seal},
         {"DELETE", "/api/seals/:id", delete_seal},
-        {"POST", "/api/seals/:id/crop", crop_seal},
-        {"GET", "/api/document-seals", list_document_seals},
-        {"PUT", "/api/document-seals", replace_document_seals},
+        {"POST", "/api/seals/:id/crop", seal_handlers::crop_seal},
+        {"GET", "/api/document-seals", seal_handlers::list_document_seals},
+        {"PUT", "/api/document-seals", seal_handlers::replace_document_seals},
     };
 }
 
