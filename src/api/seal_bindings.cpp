@@ -53,8 +53,7 @@ struct BindingItem {
     std::int64_t enabled = kDefaultBindingEnabled;
 };
 
-[[nodiscard]] http::Extracted<BindingItem> read_binding(const Json& element, std::string_view raw) {
-    http::BodyRecord const record(element, "BindingItem", raw);
+[[nodiscard]] http::Extracted<BindingItem> read_binding(const http::BodyRecord& record) {
     if (auto r = record.expect_object(); !r) return fail(r.error());
     BindingItem item;
     auto doc_type = record.required_string("doc_type");
@@ -90,15 +89,12 @@ struct BindingItem {
     if (!json) return fail(std::move(json).error());
     http::BodyRecord const record(*json, "BindingsBody", ctx.request().body);
     if (auto r = record.expect_object(); !r) return fail(r.error());
-    auto const* list = record.member("bindings");
-    if (list == nullptr) return fail(record.refuse("missing field `bindings`"));
-    if (!list->is_array())
-        return fail(
-            record.refuse(fmt::format("invalid type: {}, expected a sequence", list->type_name())));
+    auto count = record.required_array("bindings");
+    if (!count) return fail(std::move(count).error());
     std::vector<BindingItem> items;
-    items.reserve(list->size());
-    for (auto const& element : *list) {
-        auto item = read_binding(element, ctx.request().body);
+    items.reserve(*count);
+    for (std::size_t i = 0; i < *count; ++i) {
+        auto item = read_binding(record.element("bindings", i, "BindingItem"));
         if (!item) return fail(std::move(item).error());
         items.push_back(std::move(*item));
     }

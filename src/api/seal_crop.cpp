@@ -32,14 +32,15 @@ template <class T>
         // A value too large for 64 bits is out of range of every type here too.
         auto const* member = record.member(key);
         if (member != nullptr && member->is_number_unsigned())
-            return fail(record.refuse(fmt::format("invalid value: integer `{}`, expected {}",
-                                                  member->get<std::uint64_t>(), type_name)));
+            return fail(
+                record.refuse_member(key, fmt::format("invalid value: integer `{}`, expected {}",
+                                                      member->get<std::uint64_t>(), type_name)));
         return fail(std::move(value).error());
     }
     if (!*value) return std::optional<T>{};
     if (**value < std::numeric_limits<T>::min() || **value > std::numeric_limits<T>::max())
-        return fail(record.refuse(
-            fmt::format("invalid value: integer `{}`, expected {}", **value, type_name)));
+        return fail(record.refuse_member(
+            key, fmt::format("invalid value: integer `{}`, expected {}", **value, type_name)));
     return std::optional<T>{static_cast<T>(**value)};
 }
 
@@ -48,9 +49,10 @@ template <class T>
                                                         std::string_view key,
                                                         std::string_view type_name) {
     auto const* member = record.member(key);
-    if (member == nullptr) return fail(record.refuse(fmt::format("missing field `{}`", key)));
+    if (member == nullptr) return fail(record.required_i64(key).error());
     if (member->is_null())
-        return fail(record.refuse(fmt::format("invalid type: null, expected {}", type_name)));
+        return fail(
+            record.refuse_member(key, fmt::format("invalid type: null, expected {}", type_name)));
     auto value = ranged<T>(record, key, type_name);
     if (!value) return fail(std::move(value).error());
     return **value;
