@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "api/upload_test_support.h"
 #include "services/seal_image/decode.h"
+#include "services/seal_image/process_seal_image.h"
 #include "unit/image_test_pixels.h"
 
 namespace {
@@ -190,6 +193,34 @@ TEST(SealCropApi, BodyOutsideItsTypesIsTheFrameworksRefusal) {
             << r.body;
     }
     EXPECT_EQ(seal_row(server, id)["crop_json"], "");
+}
+
+TEST(SealCropApi, ConcurrentCropsOfOneSealLeaveFileAndRowAgreeing) {
+    TestServer server;
+    auto const id = upload(server, png_bytes(source_image()), "seal.png");
+    // Half the crops paint the seal red, half black; whichever runs last must own both the file
+    // and the row.
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 6; ++i) {
+        workers.emplace_back([&server, id, i] {
+            si::CropOptions options;
+            options.rect = {0, 0, kSide, kSide};
+            options.remove_bg = false;
+            options.color_mode = i % 2 == 0 ? "red" : "bw";
+            options.print_w_mm = 4;
+            options.print_h_mm = 4;
+            auto r = si::process_seal_image(*server.state().db, uploads_of(server), id, options);
+            EXPECT_TRUE(r) << r.error().message;
+        });
+    }
+    for (auto& w : workers) w.join();
+
+    auto const settings = Json::parse(seal_row(server, id)["crop_json"].get<std::string>());
+    Pixel const ink = settings["color_mode"] == "red" ? Pixel{196, 0, 0, 255} : Pixel{0, 0, 0, 255};
+    auto const pixels = final_pixels(server, id);
+    ASSERT_EQ(pixels.size(), std::size_t{kSide} * kSide);
+    for (auto const& p : pixels) ASSERT_EQ(p, ink);
+    EXPECT_EQ(files_in(uploads_of(server) / "seals" / "final"), 1u);
 }
 
 }  // namespace
