@@ -1,9 +1,11 @@
 // A seal crop of a 4000 x 3000 photograph to 40 mm (945 x 945 pixels) against ImageMagick's
 // Lanczos resize of the same file in the same run, and the peak memory of one crop measured in
-// a fresh process relative to the decoded image.
+// a child process relative to the decoded image.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 // clang-format off
 #include <cstddef>
@@ -31,7 +33,6 @@ constexpr unsigned kPhotoWidth = 4000;
 constexpr unsigned kPhotoHeight = 3000;
 constexpr int kPhotoQuality = 90;
 constexpr unsigned kSealPx = 945;  // 40 mm at 600 dpi
-constexpr char kPeakMemoryFlag[] = "--crop-peak-memory";
 
 // A photograph-like picture: a lit sheet of paper with a smooth shading, sensor noise and a red
 // ring stamp with text strokes, as a phone takes of a seal.
@@ -169,33 +170,44 @@ std::size_t status_kib(const char* key) {
     return 0;
 }
 
-// Runs in a child of its own: one crop, then the growth of the peak resident set over the
-// resident set before it.
-int measure_peak_memory(const char* photo, const char* target) {
+// In a forked child: memory the parent freed is handed back to the system and the peak is
+// reset, so the growth of the peak over the resident set is what one crop needs.
+[[noreturn]] void measure_in_child(int out, const fs::path& photo, const fs::path& target) {
+    ::malloc_trim(0);
+    { std::ofstream("/proc/self/clear_refs") << "5"; }
     std::size_t const before = status_kib("VmRSS:");
     auto result = si::produce_seal_png(photo, whole_photo(), {kSealPx, kSealPx}, target);
-    if (!result) return 1;
     std::size_t const peak = status_kib("VmHWM:");
-    std::printf("%zu\n", peak > before ? peak - before : 0);
-    return 0;
+    std::string const text = result ? std::to_string(peak > before ? peak - before : 0) : "";
+    [[maybe_unused]] auto const written = ::write(out, text.data(), text.size());
+    ::_exit(result ? 0 : 1);
 }
 
 void BM_SealCropPeakMemory(benchmark::State& state) {
     auto const& w = workspace();
-    std::string const command = fs::read_symlink("/proc/self/exe").string() + " " +
-                                kPeakMemoryFlag + " " + w.photo.string() + " " +
-                                (w.dir / "peak.png").string();
     double growth_kib = 0;
     for (auto _ : state) {
-        std::FILE* pipe = ::popen(command.c_str(), "r");
-        std::array<char, 64> line{};
-        if (pipe == nullptr || std::fgets(line.data(), line.size(), pipe) == nullptr) {
-            if (pipe != nullptr) ::pclose(pipe);
+        int pipe_fds[2];
+        if (::pipe(pipe_fds) != 0) {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        pid_t const child = ::fork();
+        if (child == 0) {
+            ::close(pipe_fds[0]);
+            measure_in_child(pipe_fds[1], w.photo, w.dir / "peak.png");
+        }
+        ::close(pipe_fds[1]);
+        std::array<char, 64> text{};
+        auto const n = ::read(pipe_fds[0], text.data(), text.size() - 1);
+        ::close(pipe_fds[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (child < 0 || n <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("the measuring child failed");
             return;
         }
-        ::pclose(pipe);
-        growth_kib = std::stod(line.data());
+        growth_kib = std::stod(text.data());
     }
     double const decoded_kib = kPhotoWidth * kPhotoHeight * 4 / 1024.0;
     state.counters["peak_MiB"] = growth_kib / 1024.0;
@@ -205,13 +217,3 @@ void BM_SealCropPeakMemory(benchmark::State& state) {
 BENCHMARK(BM_SealCropPeakMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == kPeakMemoryFlag)
-        return measure_peak_memory(argv[2], argv[3]);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

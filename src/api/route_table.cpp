@@ -25,6 +25,7 @@ http::ServerOptions build_router() {
     append(options.routes, core_routes());
     append(options.routes, auth_routes());
     append(options.routes, logo_routes());
+    append(options.routes, docx_routes());
     append(options.routes, seal_routes());
     options.fallback = not_found_fallback;
     options.guard = request_layer;
