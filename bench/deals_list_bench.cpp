@@ -1,5 +1,5 @@
 // GET /api/deals through the real server against SQLite's own cost for the same answer:
-// one aggregate query over the same file, every column of every row read.
+// the list's aggregate query run directly on the same file, every column of every row read.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "api/deal_list.h"
 #include "app/app_state.h"
 #include "db/pool.h"
 #include "support/test_server.h"
@@ -18,9 +19,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kItemsPerDeal = 5;
-constexpr char kAggregateSql[] =
-    "SELECT d.*, COUNT(i.id), TOTAL(i.amount) FROM deals d LEFT JOIN deal_items i ON "
-    "i.deal_id = d.id GROUP BY d.id ORDER BY d.id DESC";
 
 void check(bool ok, const std::string& what) {
     if (!ok) {
@@ -64,8 +62,9 @@ double sqlite_seconds(const std::string& file) {
     sqlite3* db = nullptr;
     check(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK,
           "open for the baseline");
+    std::string const sql = zv::api::deal_list_sql({});
     sqlite3_stmt* stmt = nullptr;
-    check(sqlite3_prepare_v2(db, kAggregateSql, -1, &stmt, nullptr) == SQLITE_OK, "prepare");
+    check(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK, "prepare");
     auto const start = Clock::now();
     std::size_t bytes = 0;
     int const columns = sqlite3_column_count(stmt);

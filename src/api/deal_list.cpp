@@ -9,12 +9,13 @@ namespace zv::api {
 
 namespace {
 
-// Counts and sums come from the same query as the deals: one pass over the items index
-// instead of one query per deal.
+// Counts and sums come with the deals in one statement instead of one query per deal;
+// each deal's items are found through the deal_id index, so a LIMIT also bounds that work.
 constexpr char kListHead[] =
-    "SELECT d.*, COUNT(i.id) AS item_count, CAST(COALESCE(SUM(i.amount), 0.0) AS REAL) AS "
-    "total_amount FROM deals d LEFT JOIN deal_items i ON i.deal_id = d.id WHERE 1=1";
-constexpr char kListGroup[] = " GROUP BY d.id ORDER BY d.id DESC";
+    "SELECT d.*, (SELECT COUNT(*) FROM deal_items WHERE deal_id = d.id) AS item_count, (SELECT "
+    "CAST(COALESCE(SUM(amount), 0.0) AS REAL) FROM deal_items WHERE deal_id = d.id) AS "
+    "total_amount FROM deals d WHERE 1=1";
+constexpr char kListOrder[] = " ORDER BY d.id DESC";
 
 constexpr char kEnvelopeHead[] = R"({"code":0,"data":[)";
 constexpr char kEnvelopeTail[] = R"(],"message":"ok"})";
@@ -29,7 +30,7 @@ std::string deal_list_sql(const DealListFilter& filter) {
     std::string sql = kListHead;
     if (filter.pattern) sql += " AND " + like_any(services::kDealSearchColumns, "d");
     if (filters_status(filter)) sql += " AND d.status = ?";
-    sql += kListGroup;
+    sql += kListOrder;
     sql += window_clause(filter.window);
     return sql;
 }
