@@ -15,8 +15,9 @@ namespace {
 constexpr char kHexDigits[] = "0123456789abcdef";
 
 RowJsonWriter::Kind kind_of_declared(std::string_view declared) {
-    if (declared == "INTEGER") return RowJsonWriter::Kind::Integer;
-    if (declared == "REAL") return RowJsonWriter::Kind::Real;
+    std::string const upper = ascii_upper(declared);
+    if (upper == "INTEGER") return RowJsonWriter::Kind::Integer;
+    if (upper == "REAL") return RowJsonWriter::Kind::Real;
     return RowJsonWriter::Kind::Text;
 }
 
@@ -59,7 +60,12 @@ void append_value(std::string& out, const db::Statement& stmt, int i, RowJsonWri
         case RowJsonWriter::Kind::Text: {
             auto const* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt.raw(), i));
             auto const n = static_cast<std::size_t>(sqlite3_column_bytes(stmt.raw(), i));
-            append_json_string(out, std::string_view(p ? p : "", p ? n : 0));
+            std::string_view const text(p ? p : "", p ? n : 0);
+            if (type == SQLITE_BLOB && !is_valid_utf8(text)) {
+                out += "null";  // bytes that are no text at all
+            } else {
+                append_json_string(out, text);
+            }
             return;
         }
     }

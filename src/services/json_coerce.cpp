@@ -39,6 +39,8 @@ std::int64_t json_to_i64(const Json* value) {
 std::string json_to_text(const Json* value) {
     if (value == nullptr || value->is_null()) return {};
     if (value->is_string()) return value->get<std::string>();
+    // A number too large for a double has no JSON text; it is stored as 0 like any other.
+    if (value->is_number_float() && !std::isfinite(value->get<double>())) return "0";
     return http::dump_json(*value);
 }
 
