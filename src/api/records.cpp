@@ -215,12 +215,14 @@ Reply set_default_company(Context& ctx) {
         auto txn = db::Transaction::begin(c);
         if (!txn) return step_failed("开启事务失败", txn.error());
 
-        auto exists = c.prepare_cached("SELECT id FROM companies WHERE id = ?");
-        if (!exists) return step_failed("查询失败", exists.error());
-        exists->bind(*id);
-        auto found = exists->step();
-        if (!found) return step_failed("查询失败", found.error());
-        if (!*found) return http::not_found(kCompanyMissing);
+        {
+            auto exists = c.prepare_cached("SELECT id FROM companies WHERE id = ?");
+            if (!exists) return step_failed("查询失败", exists.error());
+            exists->bind(*id);
+            auto found = exists->step();
+            if (!found) return step_failed("查询失败", found.error());
+            if (!*found) return http::not_found(kCompanyMissing);
+        }
 
         if (*value) {
             auto clear =
