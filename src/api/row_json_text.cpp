@@ -71,10 +71,17 @@ void append_value(std::string& out, const db::Statement& stmt, int i, RowJsonWri
     }
 }
 
+bool is_ascii(std::string_view text) {
+    for (char const c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view text) {
-    if (!is_valid_utf8(text)) {
+    // Only text with bytes beyond ASCII can be malformed; the JSON library replaces those.
+    if (!is_ascii(text) && !is_valid_utf8(text)) {
         out += http::dump_json(nlohmann::json(std::string(text)));
         return;
     }
