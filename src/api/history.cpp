@@ -41,11 +41,10 @@ constexpr char kAllSql[] =
 // A list of texts that must be present: absent and null are refused like any misfit.
 Result<std::vector<std::string>, http::Response> required_string_list(
     const http::BodyRecord& record, std::string_view key) {
-    if (record.member(key) == nullptr)
-        return fail(record.refuse("missing field `" + std::string(key) + "`"));
+    if (auto is_list = record.required_array(key); !is_list)
+        return fail(std::move(is_list).error());
     auto list = record.optional_string_list(key);
     if (!list) return fail(std::move(list).error());
-    if (!list->has_value()) return fail(record.refuse("invalid type: null, expected a sequence"));
     return std::move(**list);
 }
 

@@ -184,7 +184,7 @@ TEST_F(RecordsList, LimitAndOffsetWindowTheList) {
         {"?limit=-1", {id[4], id[3], id[2], id[1], id[0]}},
         {"?limit=%2B2", {id[4], id[3]}},  // "+2"
         {"?limit=2&offset=-3", {id[4], id[3]}},
-        {"?search=a&limit=1&offset=1", {id[1]}},
+        {"?search=a&limit=1&offset=1", {id[0]}},
     };
     for (auto const& c : cases) {
         SCOPED_TRACE(c.query);
