@@ -4,6 +4,10 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -17,8 +21,14 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+namespace net = boost::asio;
+namespace bhttp = boost::beast::http;
 
 constexpr int kItemsPerDeal = 5;
+// Reads as large as a browser's: a small read buffer would measure the client instead.
+constexpr std::size_t kReadChunk = 64 * 1024;
+// Opened as the server's pool opens its connections: no per-call locking.
+constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
 
 void check(bool ok, const std::string& what) {
     if (!ok) {
@@ -57,38 +67,77 @@ void fill(zv::test::TestServer& server, int deals) {
     check(txn->commit().ok(), "commit");
 }
 
-// One run of the aggregate query on its own connection, reading what the list shows.
-double sqlite_seconds(const std::string& file) {
-    sqlite3* db = nullptr;
-    check(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK,
-          "open for the baseline");
-    std::string const sql = zv::api::deal_list_sql({});
-    sqlite3_stmt* stmt = nullptr;
-    check(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK, "prepare");
-    auto const start = Clock::now();
-    std::size_t bytes = 0;
-    int const columns = sqlite3_column_count(stmt);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        for (int i = 0; i < columns; ++i) {
-            switch (sqlite3_column_type(stmt, i)) {
-                case SQLITE_INTEGER:
-                    bytes += sqlite3_column_int64(stmt, i) != 0;
-                    break;
-                case SQLITE_FLOAT:
-                    bytes += sqlite3_column_double(stmt, i) != 0.0;
-                    break;
-                default:
-                    benchmark::DoNotOptimize(sqlite3_column_text(stmt, i));
-                    bytes += static_cast<std::size_t>(sqlite3_column_bytes(stmt, i));
+// The list's query run directly on its own connection, kept open so that its page cache
+// is as warm as the server's; every column of every row is read.
+class DirectQuery {
+public:
+    explicit DirectQuery(const std::string& file) {
+        check(sqlite3_open_v2(file.c_str(), &db_, kOpenFlags, nullptr) == SQLITE_OK,
+              "open for the baseline");
+        std::string const sql = zv::api::deal_list_sql({});
+        check(sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt_, nullptr) == SQLITE_OK, "prepare");
+    }
+    ~DirectQuery() {
+        sqlite3_finalize(stmt_);
+        sqlite3_close(db_);
+    }
+    DirectQuery(const DirectQuery&) = delete;
+    DirectQuery& operator=(const DirectQuery&) = delete;
+
+    double run_seconds() {
+        auto const start = Clock::now();
+        std::size_t bytes = 0;
+        int const columns = sqlite3_column_count(stmt_);
+        while (sqlite3_step(stmt_) == SQLITE_ROW) {
+            for (int i = 0; i < columns; ++i) {
+                switch (sqlite3_column_type(stmt_, i)) {
+                    case SQLITE_INTEGER:
+                        bytes += sqlite3_column_int64(stmt_, i) != 0;
+                        break;
+                    case SQLITE_FLOAT:
+                        bytes += sqlite3_column_double(stmt_, i) != 0.0;
+                        break;
+                    default:
+                        benchmark::DoNotOptimize(sqlite3_column_text(stmt_, i));
+                        bytes += static_cast<std::size_t>(sqlite3_column_bytes(stmt_, i));
+                }
             }
         }
+        sqlite3_reset(stmt_);
+        benchmark::DoNotOptimize(bytes);
+        return std::chrono::duration<double>(Clock::now() - start).count();
     }
-    auto const elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    benchmark::DoNotOptimize(bytes);
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return elapsed;
-}
+
+private:
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// One kept-alive connection to the server, as the web interface holds one.
+class Client {
+public:
+    explicit Client(std::uint16_t port) : socket_(io_), host_("127.0.0.1:" + std::to_string(port)) {
+        socket_.connect(net::ip::tcp::endpoint(net::ip::address_v4::loopback(), port));
+        buffer_.reserve(kReadChunk);
+    }
+
+    // The status and the body's size of one GET.
+    std::pair<unsigned, std::size_t> get(const std::string& target) {
+        bhttp::request<bhttp::empty_body> request{bhttp::verb::get, target, 11};
+        request.set(bhttp::field::host, host_);
+        bhttp::write(socket_, request);
+        bhttp::response_parser<bhttp::string_body> parser;
+        parser.body_limit(boost::none);
+        bhttp::read(socket_, buffer_, parser);
+        return {parser.get().result_int(), parser.get().body().size()};
+    }
+
+private:
+    net::io_context io_;
+    net::ip::tcp::socket socket_;
+    std::string host_;
+    boost::beast::flat_buffer buffer_;
+};
 
 zv::test::TestServer& server_with(int deals) {
     static std::map<int, std::unique_ptr<zv::test::TestServer>> servers;
@@ -103,23 +152,25 @@ zv::test::TestServer& server_with(int deals) {
 void BM_DealList(benchmark::State& state) {
     int const deals = static_cast<int>(state.range(0));
     auto& server = server_with(deals);
-    std::string const file = server.state().db->file().string();
-    (void)server.get("/api/deals");  // warm the connection and its statement cache
+    DirectQuery direct(server.state().db->file().string());
+    (void)direct.run_seconds();
+    Client client(server.port());
+    (void)client.get("/api/deals");  // warm the connection and its statement cache
 
     double server_total = 0;
     double sqlite_total = 0;
     for (auto _ : state) {
         auto const start = Clock::now();
-        auto const r = server.get("/api/deals");
+        auto const [status, bytes] = client.get("/api/deals");
         server_total += std::chrono::duration<double>(Clock::now() - start).count();
-        if (r.status != 200) {
+        if (status != 200) {
             state.SkipWithError("GET /api/deals failed");
             return;
         }
-        benchmark::DoNotOptimize(r.body.data());
+        benchmark::DoNotOptimize(bytes);
 
         state.PauseTiming();
-        sqlite_total += sqlite_seconds(file);
+        sqlite_total += direct.run_seconds();
         state.ResumeTiming();
     }
     auto const n = static_cast<double>(state.iterations());
