@@ -12,7 +12,7 @@
 namespace zv::api {
 
 class RowJsonWriter {
-  public:
+public:
     enum class Kind { Integer, Real, Text };
     struct Override {
         std::string_view column;  // a result column, typically an expression with an alias
@@ -25,7 +25,7 @@ class RowJsonWriter {
     // Appends the current row as one object with its keys in ascending byte order.
     void append_row(const db::Statement& stmt, std::string& out) const;
 
-  private:
+private:
     struct Field {
         int index;
         Kind kind;

@@ -8,7 +8,7 @@ namespace zv::test {
 namespace {
 
 class DealItems : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         deal_ = ok_data(server_.post("/api/deals", {{"title", "T"}}))["id"].get<std::int64_t>();
     }

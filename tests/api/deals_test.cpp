@@ -109,7 +109,7 @@ TEST(Deals, DeleteOfAMissingDealRollsBack) {
 }
 
 class DealsList : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         for (Json const& body : {
                  Json{{"title", "Alpha"}, {"status", "draft"}, {"destination", "Hamburg"}},

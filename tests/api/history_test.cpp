@@ -8,7 +8,7 @@ namespace zv::test {
 namespace {
 
 class FieldHistory : public testing::Test {
-  protected:
+protected:
     HttpResult record(const Json& field, const Json& values) {
         return server_.post("/api/history", {{"field", field}, {"values", values}});
     }

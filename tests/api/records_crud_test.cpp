@@ -121,7 +121,7 @@ TEST(RecordsCrud, MalformedRequestsAreRefusedBeforeTheHandler) {
 }
 
 class RecordsList : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         for (Json const& body :
              {Json{{"name", "abc"}, {"contact", "Ann"}},
@@ -200,7 +200,7 @@ TEST_F(RecordsList, LimitAndOffsetWindowTheList) {
 }
 
 class RecordsDefault : public testing::Test {
-  protected:
+protected:
     std::int64_t create(const Json& body) {
         return ok_data(server_.post("/api/companies", body))["id"].get<std::int64_t>();
     }

@@ -8,7 +8,7 @@ namespace zv::test {
 namespace {
 
 class GlobalSearch : public testing::Test {
-  protected:
+protected:
     std::int64_t create(const std::string& table, const Json& body) {
         return ok_data(server_.post("/api/" + table, body))["id"].get<std::int64_t>();
     }
