@@ -16,6 +16,14 @@ namespace zv::api {
 
 namespace {
 
+// Names of the steps that a 500 answer reports.
+constexpr char kBeginFailed[] = "开启事务失败";
+constexpr char kClearItemsFailed[] = "清空明细失败";
+constexpr char kCommitFailed[] = "提交失败";
+constexpr char kQueryFailed[] = "查询失败";
+constexpr char kSaveItemFailed[] = "保存明细失败";
+constexpr char kTouchDealFailed[] = "更新业务单失败";
+
 using Json = nlohmann::json;
 using services::find_member;
 using services::finite_or_zero;
@@ -73,14 +81,14 @@ http::Reply replace_deal_items(http::Context& ctx) {
     if (!body) return std::move(body).error();
 
     auto conn = ctx.state().db->acquire();
-    if (!conn) return step_failed("查询失败", conn.error());
+    if (!conn) return step_failed(kQueryFailed, conn.error());
     db::Connection& c = **conn;
     {
         auto exists = c.prepare_cached(kDealExistsSql);
-        if (!exists) return step_failed("查询失败", exists.error());
+        if (!exists) return step_failed(kQueryFailed, exists.error());
         exists->bind(*id);
         auto found = exists->step();
-        if (!found) return step_failed("查询失败", found.error());
+        if (!found) return step_failed(kQueryFailed, found.error());
         if (!*found) return http::not_found(kDealMissing);
     }
     Json const* items = find_member(*body, "items");
@@ -88,31 +96,31 @@ http::Reply replace_deal_items(http::Context& ctx) {
 
     {
         auto txn = db::Transaction::begin(c);
-        if (!txn) return step_failed("开启事务失败", txn.error());
+        if (!txn) return step_failed(kBeginFailed, txn.error());
 
         auto clear = c.prepare_cached(kClearItemsSql);
-        if (!clear) return step_failed("清空明细失败", clear.error());
+        if (!clear) return step_failed(kClearItemsFailed, clear.error());
         clear->bind(*id);
-        if (auto done = clear->run(); !done) return step_failed("清空明细失败", done.error());
+        if (auto done = clear->run(); !done) return step_failed(kClearItemsFailed, done.error());
 
         auto insert = c.prepare_cached(kInsertItemSql);
-        if (!insert) return step_failed("保存明细失败", insert.error());
+        if (!insert) return step_failed(kSaveItemFailed, insert.error());
         std::int64_t position = 0;
         for (auto const& item : *items) {
             if (!item.is_object()) return http::bad_request(kItemNotObject);
             bind_item(*insert, *id, position++, item);
-            if (auto done = insert->run(); !done) return step_failed("保存明细失败", done.error());
+            if (auto done = insert->run(); !done) return step_failed(kSaveItemFailed, done.error());
             insert->reset();
         }
 
         // The deal may have been deleted since the check above: then nothing is kept.
         auto touch = c.prepare_cached(kTouchDealSql);
-        if (!touch) return step_failed("更新业务单失败", touch.error());
+        if (!touch) return step_failed(kTouchDealFailed, touch.error());
         touch->bind(*id);
-        if (auto done = touch->run(); !done) return step_failed("更新业务单失败", done.error());
+        if (auto done = touch->run(); !done) return step_failed(kTouchDealFailed, done.error());
         if (c.changes() == 0) return http::not_found(kDealMissing);
 
-        if (auto done = txn->commit(); !done) return step_failed("提交失败", done.error());
+        if (auto done = txn->commit(); !done) return step_failed(kCommitFailed, done.error());
     }
     return deal_detail_reply(c, *id);
 }

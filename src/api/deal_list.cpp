@@ -9,6 +9,9 @@ namespace zv::api {
 
 namespace {
 
+// Names of the steps that a 500 answer reports.
+constexpr char kQueryFailed[] = "查询失败";
+
 // Counts and sums come with the deals in one statement instead of one query per deal;
 // each deal's items are found through the deal_id index, so a LIMIT also bounds that work.
 constexpr char kListHead[] =
@@ -37,7 +40,7 @@ std::string deal_list_sql(const DealListFilter& filter) {
 
 http::Reply list_deals_reply(db::Connection& conn, const DealListFilter& filter) {
     auto stmt = conn.prepare_cached(deal_list_sql(filter));
-    if (!stmt) return step_failed("查询失败", stmt.error());
+    if (!stmt) return step_failed(kQueryFailed, stmt.error());
     if (filter.pattern)
         for (std::size_t i = 0; i < services::kDealSearchColumns.size(); ++i)
             stmt->bind(*filter.pattern);
@@ -49,7 +52,7 @@ http::Reply list_deals_reply(db::Connection& conn, const DealListFilter& filter)
     std::string body = kEnvelopeHead;
     for (bool first = true;; first = false) {
         auto row = stmt->step();
-        if (!row) return step_failed("查询失败", row.error());
+        if (!row) return step_failed(kQueryFailed, row.error());
         if (!*row) break;
         if (!first) body += ',';
         writer.append_row(*stmt, body);

@@ -16,6 +16,15 @@ namespace zv::api {
 
 namespace {
 
+// Names of the steps that a 500 answer reports.
+constexpr char kBeginFailed[] = "开启事务失败";
+constexpr char kCommitFailed[] = "提交失败";
+constexpr char kDeleteDealFailed[] = "删除业务单失败";
+constexpr char kDeleteItemsFailed[] = "删除明细失败";
+constexpr char kInsertFailed[] = "新增失败";
+constexpr char kQueryFailed[] = "查询失败";
+constexpr char kUpdateFailed[] = "更新失败";
+
 using http::Context;
 using http::Reply;
 using Json = nlohmann::json;
@@ -50,7 +59,7 @@ Reply list_deals(Context& ctx) {
     filter.window = *window;
 
     auto conn = ctx.state().db->acquire();
-    if (!conn) return step_failed("查询失败", conn.error());
+    if (!conn) return step_failed(kQueryFailed, conn.error());
     return list_deals_reply(**conn, filter);
 }
 
@@ -58,7 +67,7 @@ Reply get_deal(Context& ctx) {
     auto id = ctx.path_i64("id");
     if (!id) return std::move(id).error();
     auto conn = ctx.state().db->acquire();
-    if (!conn) return step_failed("查询失败", conn.error());
+    if (!conn) return step_failed(kQueryFailed, conn.error());
     return deal_detail_reply(**conn, *id);
 }
 
@@ -67,12 +76,12 @@ Reply create_deal(Context& ctx) {
     if (!body) return std::move(body).error();
 
     auto conn = ctx.state().db->acquire();
-    if (!conn) return step_failed("开启事务失败", conn.error());
+    if (!conn) return step_failed(kBeginFailed, conn.error());
     db::Connection& c = **conn;
     std::int64_t new_id = 0;
     {
         auto txn = db::Transaction::begin(c);
-        if (!txn) return step_failed("开启事务失败", txn.error());
+        if (!txn) return step_failed(kBeginFailed, txn.error());
         if (!body->is_object()) return http::bad_request(kBodyNotObject);
         auto const fields = deal_fields(*body);
         if (fields.empty()) return http::bad_request(kNoFieldsToWrite);
@@ -88,11 +97,11 @@ Reply create_deal(Context& ctx) {
             params += "?";
         }
         auto stmt = c.prepare("INSERT INTO deals (" + names + ") VALUES (" + params + ")");
-        if (!stmt) return step_failed("新增失败", stmt.error());
+        if (!stmt) return step_failed(kInsertFailed, stmt.error());
         bind_fields(*stmt, fields);
-        if (auto done = stmt->run(); !done) return step_failed("新增失败", done.error());
+        if (auto done = stmt->run(); !done) return step_failed(kInsertFailed, done.error());
         new_id = c.last_insert_rowid();
-        if (auto done = txn->commit(); !done) return step_failed("提交失败", done.error());
+        if (auto done = txn->commit(); !done) return step_failed(kCommitFailed, done.error());
     }
     return deal_detail_reply(c, new_id);
 }
@@ -113,13 +122,13 @@ Reply update_deal(Context& ctx) {
     sql += " WHERE id = ?";
 
     auto conn = ctx.state().db->acquire();
-    if (!conn) return step_failed("更新失败", conn.error());
+    if (!conn) return step_failed(kUpdateFailed, conn.error());
     db::Connection& c = **conn;
     auto stmt = c.prepare(sql);
-    if (!stmt) return step_failed("更新失败", stmt.error());
+    if (!stmt) return step_failed(kUpdateFailed, stmt.error());
     bind_fields(*stmt, fields);
     stmt->bind(*id);
-    if (auto done = stmt->run(); !done) return step_failed("更新失败", done.error());
+    if (auto done = stmt->run(); !done) return step_failed(kUpdateFailed, done.error());
     if (c.changes() == 0) return http::not_found(kDealMissing);
     return deal_detail_reply(c, *id);
 }
@@ -130,23 +139,23 @@ Reply delete_deal(Context& ctx) {
     if (!id) return std::move(id).error();
 
     auto conn = ctx.state().db->acquire();
-    if (!conn) return step_failed("开启事务失败", conn.error());
+    if (!conn) return step_failed(kBeginFailed, conn.error());
     db::Connection& c = **conn;
     auto txn = db::Transaction::begin(c);
-    if (!txn) return step_failed("开启事务失败", txn.error());
+    if (!txn) return step_failed(kBeginFailed, txn.error());
 
     auto items = c.prepare_cached("DELETE FROM deal_items WHERE deal_id = ?1");
-    if (!items) return step_failed("删除明细失败", items.error());
+    if (!items) return step_failed(kDeleteItemsFailed, items.error());
     items->bind(*id);
-    if (auto done = items->run(); !done) return step_failed("删除明细失败", done.error());
+    if (auto done = items->run(); !done) return step_failed(kDeleteItemsFailed, done.error());
 
     auto deal = c.prepare_cached("DELETE FROM deals WHERE id = ?1");
-    if (!deal) return step_failed("删除业务单失败", deal.error());
+    if (!deal) return step_failed(kDeleteDealFailed, deal.error());
     deal->bind(*id);
-    if (auto done = deal->run(); !done) return step_failed("删除业务单失败", done.error());
+    if (auto done = deal->run(); !done) return step_failed(kDeleteDealFailed, done.error());
     if (c.changes() == 0) return http::not_found(kDealMissing);
 
-    if (auto done = txn->commit(); !done) return step_failed("提交失败", done.error());
+    if (auto done = txn->commit(); !done) return step_failed(kCommitFailed, done.error());
     return http::ok_envelope(Json{{"deleted", true}, {"id", *id}});
 }
 

@@ -16,6 +16,10 @@ namespace zv::api {
 
 namespace {
 
+// Names of the steps that a 500 answer reports.
+constexpr char kRecordFailed[] = "记录历史失败";
+constexpr char kSuggestFailed[] = "查询历史失败";
+
 using http::Context;
 using http::Reply;
 using Json = nlohmann::json;
@@ -67,15 +71,15 @@ Reply record_history(Context& ctx) {
     if (!within_bytes(key, kMaxFieldBytes)) return http::bad_request(kInvalidField);
 
     auto conn = ctx.state().db->acquire();
-    if (!conn) return step_failed("记录历史失败", conn.error());
+    if (!conn) return step_failed(kRecordFailed, conn.error());
     std::int64_t recorded = 0;
     for (auto const& raw : *values) {
         std::string_view const value = trim_unicode(raw);
         if (!within_bytes(value, kMaxValueBytes)) continue;
         auto stmt = (**conn).prepare_cached(kUpsertSql);
-        if (!stmt) return step_failed("记录历史失败", stmt.error());
+        if (!stmt) return step_failed(kRecordFailed, stmt.error());
         stmt->bind(key).bind(value);
-        if (auto done = stmt->run(); !done) return step_failed("记录历史失败", done.error());
+        if (auto done = stmt->run(); !done) return step_failed(kRecordFailed, done.error());
         ++recorded;
     }
     return http::ok_envelope(Json{{"recorded", recorded}});
@@ -98,9 +102,9 @@ Reply suggest_history(Context& ctx) {
     std::string const needle = unicode_lower(trim_unicode(q->value_or("")));
 
     auto conn = ctx.state().db->acquire();
-    if (!conn) return step_failed("查询历史失败", conn.error());
+    if (!conn) return step_failed(kSuggestFailed, conn.error());
     auto stmt = (**conn).prepare_cached(needle.empty() ? kAllSql : kMatchingSql);
-    if (!stmt) return step_failed("查询历史失败", stmt.error());
+    if (!stmt) return step_failed(kSuggestFailed, stmt.error());
     stmt->bind(key);
     if (!needle.empty()) stmt->bind(needle);
     stmt->bind(max_rows);
@@ -108,10 +112,10 @@ Reply suggest_history(Context& ctx) {
     Json suggestions = Json::array();
     while (true) {
         auto row = stmt->step();
-        if (!row) return step_failed("查询历史失败", row.error());
+        if (!row) return step_failed(kSuggestFailed, row.error());
         if (!*row) break;
         auto suggestion = suggestion_of_row(*stmt);
-        if (!suggestion) return step_failed("查询历史失败", suggestion.error());
+        if (!suggestion) return step_failed(kSuggestFailed, suggestion.error());
         suggestions.push_back(std::move(suggestion).value());
     }
     return http::ok_envelope(suggestions);

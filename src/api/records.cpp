@@ -17,6 +17,17 @@ namespace zv::api {
 
 namespace {
 
+// Names of the steps that a 500 answer reports.
+constexpr char kBeginFailed[] = "开启事务失败";
+constexpr char kClearDefaultFailed[] = "清除默认失败";
+constexpr char kCommitFailed[] = "提交失败";
+constexpr char kDefaultQueryFailed[] = "查询默认失败";
+constexpr char kDeleteFailed[] = "删除失败";
+constexpr char kInsertFailed[] = "新增失败";
+constexpr char kQueryFailed[] = "查询失败";
+constexpr char kSetDefaultFailed[] = "设置默认失败";
+constexpr char kUpdateFailed[] = "更新失败";
+
 using db::ColumnKind;
 using http::Context;
 using http::Reply;
@@ -107,14 +118,14 @@ Reply list_records(Context& ctx, const CrudResource& res) {
     sql += window_clause(*window);
 
     auto conn = ctx.state().db->acquire();
-    if (!conn) return step_failed("查询失败", conn.error());
+    if (!conn) return step_failed(kQueryFailed, conn.error());
     auto stmt = (**conn).prepare_cached(sql);
-    if (!stmt) return step_failed("查询失败", stmt.error());
+    if (!stmt) return step_failed(kQueryFailed, stmt.error());
     if (pattern)
         for (std::size_t i = 0; i < res.search.size(); ++i) stmt->bind(*pattern);
     bind_window(*stmt, *window);
     auto rows = db::rows_to_json(*stmt);
-    if (!rows) return step_failed("查询失败", rows.error());
+    if (!rows) return step_failed(kQueryFailed, rows.error());
     return http::ok_envelope(*rows);
 }
 
@@ -146,11 +157,11 @@ Reply create_record(Context& ctx, const CrudResource& res) {
     std::int64_t new_id = 0;
     {
         auto conn = ctx.state().db->acquire();
-        if (!conn) return step_failed("新增失败", conn.error());
+        if (!conn) return step_failed(kInsertFailed, conn.error());
         auto stmt = (**conn).prepare(sql);
-        if (!stmt) return step_failed("新增失败", stmt.error());
+        if (!stmt) return step_failed(kInsertFailed, stmt.error());
         bind_fields(*stmt, res, fields);
-        if (auto done = stmt->run(); !done) return step_failed("新增失败", done.error());
+        if (auto done = stmt->run(); !done) return step_failed(kInsertFailed, done.error());
         new_id = (**conn).last_insert_rowid();
     }
     return db::get_by_id(*ctx.state().db, res.table, new_id);
@@ -172,12 +183,12 @@ Reply update_record(Context& ctx, const CrudResource& res) {
 
     {
         auto conn = ctx.state().db->acquire();
-        if (!conn) return step_failed("更新失败", conn.error());
+        if (!conn) return step_failed(kUpdateFailed, conn.error());
         auto stmt = (**conn).prepare(sql);
-        if (!stmt) return step_failed("更新失败", stmt.error());
+        if (!stmt) return step_failed(kUpdateFailed, stmt.error());
         bind_fields(*stmt, res, fields);
         stmt->bind(*id);
-        if (auto done = stmt->run(); !done) return step_failed("更新失败", done.error());
+        if (auto done = stmt->run(); !done) return step_failed(kUpdateFailed, done.error());
         if ((**conn).changes() == 0) return http::not_found(kRecordMissing);
     }
     return db::get_by_id(*ctx.state().db, res.table, *id);
@@ -188,11 +199,11 @@ Reply delete_record(Context& ctx, const CrudResource& res) {
     if (!id) return std::move(id).error();
 
     auto conn = ctx.state().db->acquire();
-    if (!conn) return step_failed("删除失败", conn.error());
+    if (!conn) return step_failed(kDeleteFailed, conn.error());
     auto stmt = (**conn).prepare_cached("DELETE FROM " + std::string(res.table) + " WHERE id = ?");
-    if (!stmt) return step_failed("删除失败", stmt.error());
+    if (!stmt) return step_failed(kDeleteFailed, stmt.error());
     stmt->bind(*id);
-    if (auto done = stmt->run(); !done) return step_failed("删除失败", done.error());
+    if (auto done = stmt->run(); !done) return step_failed(kDeleteFailed, done.error());
     if ((**conn).changes() == 0) return http::not_found(kRecordMissing);
     return http::ok_envelope(Json{{"deleted", true}, {"id", *id}});
 }
@@ -209,51 +220,52 @@ Reply set_default_company(Context& ctx) {
     if (!value) return std::move(value).error();
 
     auto conn = ctx.state().db->acquire();
-    if (!conn) return step_failed("开启事务失败", conn.error());
+    if (!conn) return step_failed(kBeginFailed, conn.error());
     db::Connection& c = **conn;
     {
         auto txn = db::Transaction::begin(c);
-        if (!txn) return step_failed("开启事务失败", txn.error());
+        if (!txn) return step_failed(kBeginFailed, txn.error());
 
         {
             auto exists = c.prepare_cached("SELECT id FROM companies WHERE id = ?");
-            if (!exists) return step_failed("查询失败", exists.error());
+            if (!exists) return step_failed(kQueryFailed, exists.error());
             exists->bind(*id);
             auto found = exists->step();
-            if (!found) return step_failed("查询失败", found.error());
+            if (!found) return step_failed(kQueryFailed, found.error());
             if (!*found) return http::not_found(kCompanyMissing);
         }
 
         if (*value) {
             auto clear =
                 c.prepare_cached("UPDATE companies SET is_default = 0 WHERE is_default <> 0");
-            if (!clear) return step_failed("清除默认失败", clear.error());
-            if (auto done = clear->run(); !done) return step_failed("清除默认失败", done.error());
+            if (!clear) return step_failed(kClearDefaultFailed, clear.error());
+            if (auto done = clear->run(); !done)
+                return step_failed(kClearDefaultFailed, done.error());
         }
         auto mark =
             c.prepare_cached(std::string("UPDATE companies SET is_default = ?, updated_at = ") +
                              kNow + " WHERE id = ?");
-        if (!mark) return step_failed("设置默认失败", mark.error());
+        if (!mark) return step_failed(kSetDefaultFailed, mark.error());
         mark->bind(std::int64_t{*value ? 1 : 0}).bind(*id);
-        if (auto done = mark->run(); !done) return step_failed("设置默认失败", done.error());
+        if (auto done = mark->run(); !done) return step_failed(kSetDefaultFailed, done.error());
 
-        if (auto done = txn->commit(); !done) return step_failed("提交失败", done.error());
+        if (auto done = txn->commit(); !done) return step_failed(kCommitFailed, done.error());
     }
 
     Json default_id = nullptr;
     {
         auto query = c.prepare_cached("SELECT id FROM companies WHERE is_default = 1 LIMIT 1");
-        if (!query) return step_failed("查询默认失败", query.error());
+        if (!query) return step_failed(kDefaultQueryFailed, query.error());
         auto row = query->step();
-        if (!row) return step_failed("查询默认失败", row.error());
+        if (!row) return step_failed(kDefaultQueryFailed, row.error());
         if (*row) default_id = query->column_i64(0);
     }
 
     auto read = c.prepare_cached("SELECT * FROM companies WHERE id = ?");
-    if (!read) return step_failed("查询失败", read.error());
+    if (!read) return step_failed(kQueryFailed, read.error());
     read->bind(*id);
     auto row = read->step();
-    if (!row) return step_failed("查询失败", row.error());
+    if (!row) return step_failed(kQueryFailed, row.error());
     if (!*row) return http::not_found(kRecordMissing);  // deleted right after the commit
     Json company = db::row_to_json(*read);
     company["default_id"] = std::move(default_id);

@@ -2,6 +2,7 @@
 // a subtitle and the page of the web interface that shows it.
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,15 +42,27 @@ struct HitKind {
     std::string_view sql;
     std::string_view type;
     std::string_view failure;
+    std::string_view route;  // the page of the web interface; a deal opens its own editor
 };
-constexpr HitKind kDeals{kDealsSql, "deal", "搜索业务单失败"};
-constexpr HitKind kCustomers{kCustomersSql, "customer", "搜索客户失败"};
-constexpr HitKind kProducts{kProductsSql, "product", "搜索产品失败"};
+constexpr HitKind kDeals{kDealsSql, "deal", "搜索业务单失败", "/deals/"};
+constexpr HitKind kCustomers{kCustomersSql, "customer", "搜索客户失败", "/customers"};
+constexpr HitKind kProducts{kProductsSql, "product", "搜索产品失败", "/products"};
+constexpr std::string_view kDealRouteTail = "/edit";
 
+struct StatusLabel {
+    std::string_view status;
+    std::string_view label;
+};
+constexpr std::array<StatusLabel, 3> kStatusLabels{{
+    {"draft", "草稿"},
+    {"confirmed", "已确认"},
+    {"archived", "已归档"},
+}};
+
+// Other statuses, the empty one included, show as they are stored.
 std::string status_label(const std::string& status) {
-    if (status == "draft") return "草稿";
-    if (status == "confirmed") return "已确认";
-    if (status == "archived") return "已归档";
+    for (auto const& entry : kStatusLabels)
+        if (entry.status == status) return std::string(entry.label);
     return status;
 }
 
@@ -90,11 +103,11 @@ Result<Json> hit_of_row(const db::Statement& stmt, const HitKind& kind) {
         parts.push_back(status_label(texts[2]));  // always, even when empty
         add_if_not_empty(parts, texts[1]);        // destination
         add_if_not_empty(parts, texts[3]);        // customer name
-        route = "/deals/" + std::to_string(id) + "/edit";
+        route = std::string(kind.route) + std::to_string(id) + std::string(kDealRouteTail);
     } else {
         add_if_not_empty(parts, texts[1]);
         add_if_not_empty(parts, texts[2]);
-        route = kind.type == kCustomers.type ? "/customers" : "/products";
+        route = kind.route;
     }
     return Json{{"id", id},
                 {"route", std::move(route)},
