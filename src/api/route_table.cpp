@@ -27,6 +27,7 @@ http::ServerOptions build_router() {
     append(options.routes, history_routes());
     append(options.routes, deal_routes());
     append(options.routes, auth_routes());
+    append(options.routes, docx_routes());
     append(options.routes, search_routes());
     options.fallback = not_found_fallback;
     options.guard = request_layer;
