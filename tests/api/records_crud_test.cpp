@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "records_support.h"
 
 namespace zv::test {
@@ -260,7 +263,11 @@ TEST_F(RecordsDefault, MissingCompanyAndBadBodiesChangeNothing) {
 
 TEST(RecordsDelete, RemovesOnlyTheRow) {
     TestServer server;
-    Json const company = ok_data(server.post("/api/companies", {{"name", "A"}}));
+    auto const logo = server.data_dir() / "uploads" / "logos" / "1-logo.png";
+    std::filesystem::create_directories(logo.parent_path());
+    std::ofstream(logo) << "png";
+    Json const company =
+        ok_data(server.post("/api/companies", {{"name", "A"}, {"logo_path", "logos/1-logo.png"}}));
     std::int64_t const id = company["id"].get<std::int64_t>();
     exec_sql(server, "INSERT INTO seals (company_id, name) VALUES (" + std::to_string(id) +
                          ", 'seal'); INSERT INTO deals (title, company_id) VALUES ('d', " +
@@ -268,6 +275,7 @@ TEST(RecordsDelete, RemovesOnlyTheRow) {
     ASSERT_EQ(server.del("/api/companies/" + std::to_string(id)).status, 200u);
     EXPECT_EQ(query_int(server, "SELECT COUNT(*) FROM seals"), 1);
     EXPECT_EQ(query_int(server, "SELECT company_id FROM deals"), id);
+    EXPECT_TRUE(std::filesystem::exists(logo));
 }
 
 }  // namespace
