@@ -4,10 +4,12 @@
 // of it.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bare_beast_server.h"
 #include "raw_answer.h"
@@ -16,6 +18,7 @@
 
 namespace {
 
+using zv::Result;
 using zv::bench::BareBeastServer;
 using zv::bench::HeaderList;
 using zv::bench::WrkFigures;
@@ -24,16 +27,19 @@ using zv::bench::WrkLoad;
 constexpr char kPassword[] = "bench-access-password";
 constexpr char kHealthTarget[] = "/api/health";
 // A guarded route with a live token: the guard reads the password setting and checks the
-// token, the router matches, the handler queries a document that is not there and answers
-// its 404 envelope.
-constexpr char kGuardedTarget[] = "/api/documents/1/docx";
+// token, the handler lists the companies (one stored row) from the database.
+constexpr char kGuardedTarget[] = "/api/companies";
+constexpr char kCompaniesTarget[] = "/api/companies";
+constexpr char kCompanyName[] = "宁波海曙贸易有限公司";
+constexpr char kCompanyNameEn[] = "NINGBO HAISHU TRADING CO., LTD.";
 
 constexpr unsigned kWrkThreads = 4;
 constexpr unsigned kWarmUpSeconds = 1;
-constexpr unsigned kRoundSeconds = 2;
-// Rounds alternate between the two servers; each keeps its best, which damps the noise of
-// other work on the machine.
-constexpr int kRounds = 3;
+constexpr unsigned kRoundSeconds = 1;
+// Each round loads both servers back to back (which one first alternates), so that the two
+// figures of a round see the same machine; the medians over the rounds damp the noise of
+// other work on it.
+constexpr int kRounds = 7;
 constexpr unsigned kFirstErrorStatus = 400;
 
 std::size_t processors() {
@@ -47,12 +53,57 @@ bool same_answers(const WrkFigures& f, unsigned status) {
     return f.socket_errors == 0 && f.non_success == expected_failures && f.requests > 0;
 }
 
+double process_cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);  // both servers' threads; wrk is a child, not counted
+    auto const seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Measured {
+    double requests_per_second = 0;
+    // Processor time the server spent per answer: less sensitive than the rate to other
+    // work on the machine.
+    double cpu_us_per_request = 0;
+};
+
+Result<Measured> measure(const WrkLoad& load, unsigned status) {
+    double const cpu_before = process_cpu_seconds();
+    auto figures = zv::bench::run_wrk(load);
+    double const cpu = process_cpu_seconds() - cpu_before;
+    if (!figures) return zv::fail(std::move(figures).error());
+    if (!same_answers(*figures, status))
+        return zv::fail("answers changed or connections failed under load");
+    return Measured{figures->requests_per_second,
+                    cpu * 1e6 / static_cast<double>(figures->requests)};
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The figures of every round, for both servers.
+struct Rounds {
+    std::vector<double> ours_rate, bare_rate, ratio, ours_cpu, bare_cpu;
+    void add(const Measured& ours, const Measured& bare) {
+        ours_rate.push_back(ours.requests_per_second);
+        bare_rate.push_back(bare.requests_per_second);
+        ratio.push_back(ours.requests_per_second / bare.requests_per_second);
+        ours_cpu.push_back(ours.cpu_us_per_request);
+        bare_cpu.push_back(bare.cpu_us_per_request);
+    }
+};
+
 void measure_against_bare(benchmark::State& state, const std::string& target, bool guarded) {
     zv::test::TestServer ours(zv::test::ServerThreads{});
     HeaderList headers;
     if (guarded) {
         ours.set_password(kPassword);
         headers = ours.login(kPassword);
+        auto const created = ours.post(
+            kCompaniesTarget, {{"name", kCompanyName}, {"name_en", kCompanyNameEn}}, headers);
+        if (created.status != 200) return state.SkipWithError("the company was not stored");
     }
 
     auto ours_raw = zv::bench::fetch_raw_answer(ours.port(), target, headers);
@@ -75,29 +126,31 @@ void measure_against_bare(benchmark::State& state, const std::string& target, bo
                       .seconds = kWarmUpSeconds};
     WrkLoad bare_load = ours_load;
     bare_load.port = bare.port();
-    (void)zv::bench::run_wrk(bare_load);
+    (void)zv::bench::run_wrk(bare_load);  // warm-up: connections, caches, the pool
     (void)zv::bench::run_wrk(ours_load);
     ours_load.seconds = bare_load.seconds = kRoundSeconds;
 
-    double best_ours = 0;
-    double best_bare = 0;
+    Rounds rounds;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
-            auto b = zv::bench::run_wrk(bare_load);
-            auto o = zv::bench::run_wrk(ours_load);
-            if (!b || !o) return state.SkipWithError((b ? o.error() : b.error()).c_str());
-            if (!same_answers(*b, status) || !same_answers(*o, status))
-                return state.SkipWithError("answers changed or connections failed under load");
-            best_bare = std::max(best_bare, b->requests_per_second);
-            best_ours = std::max(best_ours, o->requests_per_second);
+            bool const bare_first = round % 2 == 0;
+            auto first = measure(bare_first ? bare_load : ours_load, status);
+            auto second = measure(bare_first ? ours_load : bare_load, status);
+            if (!first || !second)
+                return state.SkipWithError((first ? second.error() : first.error()).c_str());
+            auto const& bare_figures = bare_first ? *first : *second;
+            auto const& ours_figures = bare_first ? *second : *first;
+            rounds.add(ours_figures, bare_figures);
         }
-        // The time column shows the interval between our answers at the best rate.
-        state.SetIterationTime(1.0 / best_ours);
+        // The time column shows the interval between our answers at the median rate.
+        state.SetIterationTime(1.0 / median(rounds.ours_rate));
     }
     state.counters["status"] = status;
-    state.counters["rps_ours"] = best_ours;
-    state.counters["rps_bare"] = best_bare;
-    state.counters["ratio_to_bare"] = best_bare > 0 ? best_ours / best_bare : 0;
+    state.counters["rps_ours"] = median(rounds.ours_rate);
+    state.counters["rps_bare"] = median(rounds.bare_rate);
+    state.counters["ratio_to_bare"] = median(rounds.ratio);
+    state.counters["cpu_us_ours"] = median(rounds.ours_cpu);
+    state.counters["cpu_us_bare"] = median(rounds.bare_cpu);
 }
 
 void BM_HttpHealth(benchmark::State& state) {
@@ -111,6 +164,7 @@ void BM_HttpGuardedGet(benchmark::State& state) {
 // 32 connections, and 256: far more connections than threads must not collapse the rate.
 BENCHMARK(BM_HttpHealth)
     ->ArgName("connections")
+    ->Arg(1)
     ->Arg(32)
     ->Arg(256)
     ->Iterations(1)
@@ -118,6 +172,7 @@ BENCHMARK(BM_HttpHealth)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HttpGuardedGet)
     ->ArgName("connections")
+    ->Arg(1)
     ->Arg(32)
     ->Arg(256)
     ->Iterations(1)

@@ -13,6 +13,12 @@ constexpr std::chrono::milliseconds kShortestReapInterval{1'000};
 constexpr std::chrono::milliseconds kLongestReapInterval{30'000};
 constexpr char kTimeoutMessage[] = "pool timed out while waiting for an open connection";
 
+// A trivial round trip on the connection's cached statement: no parse, no allocation.
+bool answers(Connection& conn) {
+    auto stmt = conn.prepare_cached(kHealthCheckSql);
+    return stmt && stmt->step().ok();
+}
+
 }  // namespace
 
 PooledConnection::PooledConnection(std::shared_ptr<Pool> pool, std::unique_ptr<Connection> conn,
@@ -82,7 +88,7 @@ Result<PooledConnection> Pool::acquire() {
             if (usable) {
                 // A connection that waited is checked with a trivial round trip before reuse.
                 lock.unlock();
-                usable = item.conn->exec(kHealthCheckSql).ok();
+                usable = answers(*item.conn);
                 if (usable)
                     return PooledConnection(shared_from_this(), std::move(item.conn),
                                             item.opened_at);

@@ -4,6 +4,17 @@
 
 namespace zv::db {
 
+namespace {
+
+// Before the library's first use. Its memory statistics take one process-wide mutex on every
+// allocation, which makes the connections of the pool queue behind each other; nothing here
+// reads them. A failure (the library already in use) only keeps the statistics on.
+bool configure_library() {
+    return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+}
+
+}  // namespace
+
 Statement::Statement(sqlite3_stmt* stmt, bool owned) : stmt_(stmt), owned_(owned) {}
 
 Statement Statement::borrowed(sqlite3_stmt* stmt, bool& lent) {
@@ -141,6 +152,8 @@ std::string Statement::error_text() const {
 }
 
 Result<std::unique_ptr<Connection>> Connection::open(const std::string& path) {
+    static bool const configured = configure_library();
+    (void)configured;
     sqlite3* raw = nullptr;
     int const flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     int const rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);

@@ -160,10 +160,13 @@ private:
         auto request = to_request(head);
         if (!request) co_return co_await answer(ex, bare(400), false, Next::LingerClose);
 
+        RouteMatch match = serving_.router.match(request->method, request->path);
+        if (fits_one_trip(parser, match, *request))
+            co_return co_await guard_and_handle(ex, *request, std::move(match));
+
         if (auto refusal = co_await run_guard(*request))
             co_return co_await answer_unread(parser, ex, std::move(*refusal));
 
-        RouteMatch match = serving_.router.match(request->method, request->path);
         if (match.kind == RouteMatch::Kind::MethodNotAllowed) {
             Response refused = bare(405);
             refused.header("Allow", match.allow);
@@ -197,21 +200,48 @@ private:
         co_return co_await answer(Exchange{}, bare(status), false, Next::LingerClose);
     }
 
-    net::awaitable<std::optional<Response>> run_guard(const Request& request) {
+    [[nodiscard]] bool guard_blocks(const Request& request) const {
         auto const& options = serving_.options;
-        if (!options.guard) co_return std::nullopt;
-        auto call = [&]() -> std::optional<Response> {
-            return last_resort([&] { return options.guard(serving_.state, request); });
+        return options.guard && (!options.guard_may_block || options.guard_may_block(request));
+    }
+
+    [[nodiscard]] std::optional<Response> call_guard(const Request& request) const {
+        return last_resort([&] { return serving_.options.guard(serving_.state, request); });
+    }
+
+    [[nodiscard]] static Response call_handler(const Handler& handler, Context& ctx) {
+        if (!handler) return bare(404);
+        return last_resort([&] { return std::move(handler(ctx)).response(); });
+    }
+
+    // Each trip to the worker pool costs two thread wake-ups, as much as the rest of a small
+    // request; a request with no body left whose guard and handler both block makes one.
+    [[nodiscard]] bool fits_one_trip(const HeaderParser& parser, const RouteMatch& match,
+                                     const Request& request) const {
+        return parser.is_done() && match.kind == RouteMatch::Kind::Found &&
+               !match.route->inline_handler && guard_blocks(request);
+    }
+
+    net::awaitable<Next> guard_and_handle(const Exchange& ex, const Request& request,
+                                          RouteMatch match) {
+        Context ctx(serving_.state, request, std::move(match.params));
+        auto call = [&]() -> Response {
+            if (auto refusal = call_guard(request)) return std::move(*refusal);
+            return call_handler(match.route->handler, ctx);
         };
-        if (options.guard_may_block && !options.guard_may_block(request)) co_return call();
+        Response r = co_await on_worker(serving_.workers, call);
+        co_return co_await answer(ex, std::move(r), ex.keep_alive, Next::Close);
+    }
+
+    net::awaitable<std::optional<Response>> run_guard(const Request& request) {
+        if (!serving_.options.guard) co_return std::nullopt;
+        auto call = [&] { return call_guard(request); };
+        if (!guard_blocks(request)) co_return call();
         co_return co_await on_worker(serving_.workers, call);
     }
 
     net::awaitable<Response> run_handler(const Handler& handler, Context& ctx, bool inline_run) {
-        auto call = [&]() -> Response {
-            if (!handler) return bare(404);
-            return last_resort([&] { return std::move(handler(ctx)).response(); });
-        };
+        auto call = [&] { return call_handler(handler, ctx); };
         if (inline_run) co_return call();
         co_return co_await on_worker(serving_.workers, call);
     }

@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+
+#include "http/server.h"
+#include "support/test_server.h"
+
+namespace zv::http {
+namespace {
+
+constexpr int kRequests = 20;
+
+// Where the guard and the handler of the last request ran.
+struct Threads {
+    std::mutex mutex;
+    std::thread::id guard;
+    std::thread::id handler;
+};
+
+class WorkerTrip : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ServerOptions options;
+        options.routes = {
+            {.method = "GET",
+             .path = "/where",
+             .handler = [this](Context&) -> Reply {
+                 std::lock_guard lock(seen.mutex);
+                 seen.handler = std::this_thread::get_id();
+                 return bare(204);
+             }},
+            {.method = "POST",
+             .path = "/echo",
+             .handler = [](Context& ctx) -> Reply { return plain_text(200, ctx.request().body); }},
+        };
+        options.guard = [this](const app::AppState&, const Request& r) -> std::optional<Response> {
+            std::lock_guard lock(seen.mutex);
+            seen.guard = std::this_thread::get_id();
+            if (r.has_header("X-Refuse")) return plain_text(401, "refused");
+            return std::nullopt;
+        };
+        options.io_threads = 1;
+        options.worker_threads = 4;
+        server = std::make_unique<Server>(app::AppState{}, std::move(options));
+        auto bound = server->bind("127.0.0.1", 0);
+        ASSERT_TRUE(bound.ok()) << bound.error();
+        port = *bound;
+        server->start();
+    }
+
+    Threads seen;
+    std::unique_ptr<Server> server;
+    std::uint16_t port = 0;
+};
+
+TEST_F(WorkerTrip, GuardAndHandlerOfABodylessRequestRunInOneTrip) {
+    for (int i = 0; i < kRequests; ++i) {
+        ASSERT_EQ(test::http_request(port, "GET", "/where").status, 204u);
+        std::lock_guard lock(seen.mutex);
+        EXPECT_EQ(seen.guard, seen.handler);
+        EXPECT_NE(seen.guard, std::this_thread::get_id());
+    }
+}
+
+TEST_F(WorkerTrip, ConnectionCarriesOnAfterRefusalsAndBodies) {
+    auto const answers = test::http_send_raw(port,
+                                             "GET /where HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                             "X-Refuse: 1\r\n\r\n"
+                                             "POST /echo HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                             "Content-Length: 5\r\n\r\nhello"
+                                             "HEAD /where HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
+                                             "GET /where HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+                                             4);
+    ASSERT_EQ(answers.size(), 4u);
+    EXPECT_EQ(answers[0].status, 401u);
+    EXPECT_EQ(answers[0].body, "refused");
+    EXPECT_EQ(answers[1].status, 200u);
+    EXPECT_EQ(answers[1].body, "hello");
+    EXPECT_EQ(answers[2].status, 204u);
+    EXPECT_EQ(answers[3].status, 204u);
+}
+
+}  // namespace
+}  // namespace zv::http
