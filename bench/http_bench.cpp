@@ -29,7 +29,6 @@ constexpr char kHealthTarget[] = "/api/health";
 // A guarded route with a live token: the guard reads the password setting and checks the
 // token, the handler lists the companies (one stored row) from the database.
 constexpr char kGuardedTarget[] = "/api/companies";
-constexpr char kCompaniesTarget[] = "/api/companies";
 constexpr char kCompanyName[] = "宁波海曙贸易有限公司";
 constexpr char kCompanyNameEn[] = "NINGBO HAISHU TRADING CO., LTD.";
 
@@ -102,7 +101,7 @@ void measure_against_bare(benchmark::State& state, const std::string& target, bo
         ours.set_password(kPassword);
         headers = ours.login(kPassword);
         auto const created = ours.post(
-            kCompaniesTarget, {{"name", kCompanyName}, {"name_en", kCompanyNameEn}}, headers);
+            kGuardedTarget, {{"name", kCompanyName}, {"name_en", kCompanyNameEn}}, headers);
         if (created.status != 200) return state.SkipWithError("the company was not stored");
     }
 
@@ -164,7 +163,6 @@ void BM_HttpGuardedGet(benchmark::State& state) {
 // 32 connections, and 256: far more connections than threads must not collapse the rate.
 BENCHMARK(BM_HttpHealth)
     ->ArgName("connections")
-    ->Arg(1)
     ->Arg(32)
     ->Arg(256)
     ->Iterations(1)
@@ -172,7 +170,6 @@ BENCHMARK(BM_HttpHealth)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HttpGuardedGet)
     ->ArgName("connections")
-    ->Arg(1)
     ->Arg(32)
     ->Arg(256)
     ->Iterations(1)
