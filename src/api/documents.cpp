@@ -11,18 +11,13 @@
 #include "app/app_state.h"
 #include "db/repository.h"
 #include "http/body_record.h"
+#include "services/document_list.h"
 #include "services/generation.h"
 
 namespace zv::api {
 
 namespace {
 
-constexpr char kListAllSql[] =
-    "SELECT d.*, bk.title AS deal_title FROM documents d LEFT JOIN deals bk ON bk.id = d.deal_id "
-    "ORDER BY d.id DESC";
-constexpr char kListOfDealSql[] =
-    "SELECT d.*, bk.title AS deal_title FROM documents d LEFT JOIN deals bk ON bk.id = d.deal_id "
-    "WHERE d.deal_id = ?1 ORDER BY d.id DESC";
 constexpr char kReadSql[] = "SELECT * FROM documents WHERE id = ?1";
 constexpr char kDeleteSql[] = "DELETE FROM documents WHERE id = ?1";
 
@@ -63,14 +58,9 @@ http::Reply list_documents(http::Context& ctx) {
     auto deal_id = ctx.query_i64("deal_id");
     if (!deal_id) return std::move(deal_id).error();
 
-    auto conn = ctx.state().db->acquire();
-    if (!conn) return internal(kQueryFailed, conn.error());
-    auto stmt = (*conn)->prepare_cached(*deal_id ? kListOfDealSql : kListAllSql);
-    if (!stmt) return internal(kQueryFailed, stmt.error());
-    if (*deal_id) stmt->bind(**deal_id);
-    auto rows = db::rows_to_json(*stmt);
-    if (!rows) return internal(kQueryFailed, rows.error());
-    return http::ok_envelope(*rows);
+    auto documents = services::list_documents(*ctx.state().db, *deal_id);
+    if (!documents) return http::internal_error(std::move(documents).error());
+    return http::ok_envelope(*documents);
 }
 
 // GET /api/documents/:id
