@@ -53,7 +53,7 @@ void exec(sqlite3* db, const char* sql) {
 
 // A raw statement for the bare side of each comparison.
 class RawStatement {
-  public:
+public:
     RawStatement(sqlite3* db, const char* sql) {
         if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) die(sqlite3_errmsg(db));
     }
@@ -62,7 +62,7 @@ class RawStatement {
     RawStatement& operator=(const RawStatement&) = delete;
     [[nodiscard]] sqlite3_stmt* get() const { return stmt_; }
 
-  private:
+private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
@@ -73,7 +73,7 @@ struct StoredText {
 
 // A migrated database in a temporary folder with one deal, its company, customer and seals.
 class BenchDatabase {
-  public:
+public:
     explicit BenchDatabase(int items) {
         auto pool = db::open_database(dir_.path());
         if (!pool) die(pool.error());
@@ -143,7 +143,7 @@ class BenchDatabase {
         return texts;
     }
 
-  private:
+private:
     test::TempDir dir_;
     std::shared_ptr<db::Pool> pool_;
 };

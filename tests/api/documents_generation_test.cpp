@@ -12,7 +12,7 @@ namespace zv::test {
 namespace {
 
 class GenerationApi : public ::testing::Test {
-  protected:
+protected:
     FrozenSqliteClock clock{utc(2026, 6, 15)};
     TestServer server;
 

@@ -11,7 +11,7 @@ namespace zv::test {
 namespace {
 
 class DocumentsApi : public ::testing::Test {
-  protected:
+protected:
     FrozenSqliteClock clock{utc(2026, 6, 15)};
     TestServer server;
 

@@ -13,7 +13,7 @@ namespace {
 constexpr char kOutOfRange[] = "起始序号必须在 0 ~ 999999 之间";
 
 class SequencesApi : public ::testing::Test {
-  protected:
+protected:
     // The clock comes first: the server's connections must see it.
     FrozenSqliteClock clock{utc(2026, 6, 15)};
     TestServer server;

@@ -10,7 +10,7 @@
 namespace zv::test {
 
 class FrozenSqliteClock {
-  public:
+public:
     explicit FrozenSqliteClock(std::chrono::sys_seconds now);
     ~FrozenSqliteClock();  // SQLite's 'now' is the real time again
     FrozenSqliteClock(const FrozenSqliteClock&) = delete;
