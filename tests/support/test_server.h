@@ -54,8 +54,18 @@ public:
     [[nodiscard]] HttpResult del_json(const std::string& target, const Json& body,
                                       const Headers& headers = {});
 
-    // Stores an access password (hashed) directly, as the settings page would.
+    // Sends the bytes as they are on one connection and reads up to `answers` answers; fewer
+    // when the server closes first. For malformed or partial requests.
+    [[nodiscard]] std::vector<HttpResult> send_raw(const std::string& bytes,
+                                                   std::size_t answers = 1);
+
+    // Stores an access password (hashed) directly, as the settings page would (which also
+    // ends every login).
     void set_password(const std::string& password);
+    // Stores a setting's value exactly as given.
+    void set_setting(const std::string& key, const std::string& value);
+    // The stored value of a setting, "" when missing.
+    [[nodiscard]] std::string setting(const std::string& key);
     // Logs in with the password and returns {"Authorization", "Bearer <token>"}.
     [[nodiscard]] Headers login(const std::string& password);
 
