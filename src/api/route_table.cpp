@@ -24,6 +24,9 @@ http::ServerOptions build_router() {
     http::ServerOptions options;
     append(options.routes, core_routes());
     append(options.routes, auth_routes());
+    append(options.routes, sequence_routes());
+    append(options.routes, document_routes());
+    append(options.routes, enhance_routes());
     options.fallback = not_found_fallback;
     options.guard = request_layer;
     options.guard_may_block = request_layer_may_block;

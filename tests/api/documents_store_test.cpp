@@ -20,14 +20,16 @@ protected:
         auto const made = generate(server, deal, Json{{"types", types}});
         EXPECT_EQ(made.status, 200u) << made.body;
         std::vector<std::int64_t> ids;
-        for (auto const& doc : made.json()["data"]) ids.push_back(doc["id"].get<std::int64_t>());
+        auto const body = made.json();
+        for (auto const& doc : body["data"]) ids.push_back(doc["id"].get<std::int64_t>());
         return ids;
     }
     std::vector<std::int64_t> listed_ids(const std::string& target) {
         auto const answer = server.get(target);
         EXPECT_EQ(answer.status, 200u) << answer.body;
         std::vector<std::int64_t> ids;
-        for (auto const& doc : answer.json()["data"]) ids.push_back(doc["id"].get<std::int64_t>());
+        auto const body = answer.json();
+        for (auto const& doc : body["data"]) ids.push_back(doc["id"].get<std::int64_t>());
         return ids;
     }
     HttpResult delete_many(const Json& ids) {

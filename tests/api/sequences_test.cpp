@@ -107,7 +107,8 @@ TEST_F(SequencesApi, StartValuesWithinRangeApplyToTheNextNumber) {
     for (auto const& c : cases) {
         auto const answer = set_start("start-all", c.start_value);
         ASSERT_EQ(answer.status, 200u) << answer.body;
-        for (auto const& info : answer.json()["data"]) {
+        auto const list = answer.json()["data"];
+        for (auto const& info : list) {
             EXPECT_EQ(info["start_value"], c.start_value);
             EXPECT_EQ(info["next_value"], c.start_value);
         }
