@@ -26,6 +26,7 @@ http::ServerOptions build_router() {
     append(options.routes, auth_routes());
     append(options.routes, sequence_routes());
     append(options.routes, document_routes());
+    append(options.routes, docx_routes());
     append(options.routes, enhance_routes());
     options.fallback = not_found_fallback;
     options.guard = request_layer;
