@@ -126,7 +126,7 @@ net::awaitable<std::invoke_result_t<F&>> on_worker(net::thread_pool& pool, F& f)
 }
 
 class Session {
-  public:
+public:
     Session(const ServingContext& serving, net::ip::tcp::socket socket)
         : serving_(serving), stream_(std::move(socket)) {}
 
@@ -142,7 +142,7 @@ class Session {
         stream_.close();
     }
 
-  private:
+private:
     net::awaitable<Next> serve_one() {
         HeaderParser parser;
         parser.header_limit(kHeaderLimit);

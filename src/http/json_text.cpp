@@ -130,7 +130,7 @@ long leading_exponent(std::string_view number) {
 }
 
 class Reader {
-  public:
+public:
     explicit Reader(std::string_view text) : text_(text) {}
 
     [[nodiscard]] bool parse_document(Json& out) {
@@ -217,7 +217,7 @@ class Reader {
         return error_ + " " + position_text(text_, error_offset_);
     }
 
-  private:
+private:
     [[nodiscard]] bool fail_at(const char* message, std::size_t offset) {
         error_ = message;
         error_offset_ = offset;

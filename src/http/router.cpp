@@ -73,22 +73,25 @@ Router& Router::operator=(Router&&) noexcept = default;
 namespace {
 
 // Depth-first over the segments, a fixed child before a parameter before a tail, so that
-// a fixed segment wins but a dead end still falls back to the parameter.
-template <class NodeT>
+// a fixed segment wins but a dead end still falls back to the parameter. The first node that
+// `accept` takes is the match.
+template <class NodeT, class Accept>
 const NodeT* find_node(const NodeT& node, const std::vector<std::string_view>& segments,
                        std::size_t index, std::string_view path,
-                       std::vector<std::string_view>& captures) {
-    if (index == segments.size()) return node.methods.empty() ? nullptr : &node;
+                       std::vector<std::string_view>& captures, const Accept& accept) {
+    if (index == segments.size()) return accept(node) ? &node : nullptr;
     std::string_view const seg = segments[index];
     if (auto it = node.fixed.find(seg); it != node.fixed.end()) {
-        if (auto found = find_node(*it->second, segments, index + 1, path, captures)) return found;
+        if (auto found = find_node(*it->second, segments, index + 1, path, captures, accept))
+            return found;
     }
     if (node.param && !seg.empty()) {
         captures.push_back(seg);
-        if (auto found = find_node(*node.param, segments, index + 1, path, captures)) return found;
+        if (auto found = find_node(*node.param, segments, index + 1, path, captures, accept))
+            return found;
         captures.pop_back();
     }
-    if (node.tail && !node.tail->methods.empty()) {
+    if (node.tail && accept(*node.tail)) {
         auto const offset = static_cast<std::size_t>(seg.data() - path.data());
         std::string_view const rest = path.substr(offset);
         if (!rest.empty()) {
@@ -117,20 +120,30 @@ RouteMatch Router::match(std::string_view method, std::string_view path) const {
     RouteMatch result;
     auto segments = split_path(path);
     if (!segments) return result;
-    std::vector<std::string_view> captures;
-    const Node* node = find_node(*root_, *segments, 0, path, captures);
-    if (node == nullptr) return result;
 
-    auto pick = [&](std::string_view m) -> const Route* {
-        for (auto const& [route_method, index] : node->methods)
+    auto route_for = [&](const Node& node, std::string_view m) -> const Route* {
+        for (auto const& [route_method, index] : node.methods)
             if (route_method == m) return &routes_[index];
         return nullptr;
     };
-    const Route* route = pick(method);
-    if (route == nullptr && method == "HEAD") route = pick("GET");
-    if (route == nullptr) {
+    auto serves = [&](const Node& node) -> const Route* {
+        const Route* route = route_for(node, method);
+        if (route == nullptr && method == "HEAD") route = route_for(node, "GET");
+        return route;
+    };
+
+    // A path that some route takes with this method; else the first path that matches at all
+    // names its methods.
+    std::vector<std::string_view> captures;
+    const Node* node = find_node(*root_, *segments, 0, path, captures,
+                                 [&](const Node& n) { return serves(n) != nullptr; });
+    if (node == nullptr) {
+        captures.clear();
+        node = find_node(*root_, *segments, 0, path, captures,
+                         [](const Node& n) { return !n.methods.empty(); });
+        if (node == nullptr) return result;
         result.kind = RouteMatch::Kind::MethodNotAllowed;
-        bool const has_head = pick("HEAD") != nullptr;
+        bool const has_head = route_for(*node, "HEAD") != nullptr;
         for (auto const& [route_method, index] : node->methods) {
             if (!result.allow.empty()) result.allow += ',';
             result.allow += route_method;
@@ -140,8 +153,8 @@ RouteMatch Router::match(std::string_view method, std::string_view path) const {
     }
 
     result.kind = RouteMatch::Kind::Found;
-    result.route = route;
-    auto const names = param_names(route->path);
+    result.route = serves(*node);
+    auto const names = param_names(result.route->path);
     for (std::size_t i = 0; i < captures.size() && i < names.size(); ++i)
         result.params.emplace_back(names[i], percent_decode(captures[i]));
     return result;

@@ -1,7 +1,7 @@
 #pragma once
 // Matches a request's method and raw path against the route table: whole paths, `:name`
-// segments (one segment each) and a final `*name` (the rest of the path), fixed segments
-// preferred over parameters in the same place.
+// segments (one segment each) and a final `*name` (the rest of the path). Among the paths
+// that take the request's method, a fixed segment wins over a parameter in the same place.
 
 #include <memory>
 #include <string>
@@ -21,7 +21,7 @@ struct RouteMatch {
 };
 
 class Router {
-  public:
+public:
     explicit Router(RouteTable routes);
     ~Router();
     Router(Router&&) noexcept;
@@ -30,7 +30,7 @@ class Router {
     // `path` is the request's path as sent (still percent-encoded, without the query).
     [[nodiscard]] RouteMatch match(std::string_view method, std::string_view path) const;
 
-  private:
+private:
     struct Node;
     RouteTable routes_;
     std::unique_ptr<Node> root_;

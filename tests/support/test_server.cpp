@@ -127,10 +127,9 @@ TestServer::~TestServer() {
     impl_->server.reset();
 }
 
-HttpResult TestServer::request(const std::string& method, const std::string& target,
-                               const std::string& body, const Headers& headers) {
+HttpResult http_request(std::uint16_t port, const std::string& method, const std::string& target,
+                        const std::string& body, const Headers& headers) {
     HttpResult result;
-    std::uint16_t const port = impl_->port;
     auto failure = run_client([&]() -> net::awaitable<void> {
         beast::tcp_stream stream(co_await net::this_coro::executor);
         stream.expires_after(kClientTimeout);
@@ -159,9 +158,9 @@ HttpResult TestServer::request(const std::string& method, const std::string& tar
     return result;
 }
 
-std::vector<HttpResult> TestServer::send_raw(const std::string& bytes, std::size_t answers) {
+std::vector<HttpResult> http_send_raw(std::uint16_t port, const std::string& bytes,
+                                      std::size_t answers) {
     std::vector<HttpResult> results;
-    std::uint16_t const port = impl_->port;
     (void)run_client([&]() -> net::awaitable<void> {
         beast::tcp_stream stream(co_await net::this_coro::executor);
         stream.expires_after(kClientTimeout);
@@ -177,6 +176,15 @@ std::vector<HttpResult> TestServer::send_raw(const std::string& bytes, std::size
         }
     });
     return results;
+}
+
+HttpResult TestServer::request(const std::string& method, const std::string& target,
+                               const std::string& body, const Headers& headers) {
+    return http_request(impl_->port, method, target, body, headers);
+}
+
+std::vector<HttpResult> TestServer::send_raw(const std::string& bytes, std::size_t answers) {
+    return http_send_raw(impl_->port, bytes, answers);
 }
 
 HttpResult TestServer::get(const std::string& target, const Headers& headers) {
