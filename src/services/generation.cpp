@@ -24,6 +24,7 @@ constexpr char kInsertSql[] =
 
 constexpr char kDealFailed[] = "查询业务单失败: {}";
 constexpr char kDealMissing[] = "业务单不存在";
+constexpr char kItemsFailed[] = "查询明细失败: {}";
 constexpr char kUnknownType[] = "未知的单证类型: {}";
 constexpr char kDateFailed[] = "读取日期失败: {}";
 constexpr char kBeginFailed[] = "开启事务失败: {}";
@@ -67,8 +68,12 @@ Result<nlohmann::json, http::AppError> freeze_snapshot(db::Connection& conn, std
                                                        const PlannedDocument& planned,
                                                        std::string doc_no,
                                                        const IssueClock& clock) {
-    auto detail = load_deal_detail(conn, deal_id);
-    if (!detail) return fail(internal(kDealFailed, detail.error()));
+    auto detail = read_deal_detail(conn, deal_id);
+    if (!detail) {
+        auto const& error = detail.error();
+        return fail(internal(error.step == DealReadStep::Items ? kItemsFailed : kDealFailed,
+                             error.message));
+    }
     if (!*detail) return fail(http::not_found(kDealMissing));
     auto& deal = **detail;
 
