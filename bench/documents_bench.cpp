@@ -244,7 +244,7 @@ void BM_ListTenThousandDocuments(benchmark::State& state) {
         auto const t0 = Clock::now();
         auto listed = services::list_documents(database.pool(), std::nullopt);
         if (!listed) die(listed.error());
-        auto answer = http::ok_envelope(*listed);
+        auto answer = http::ok_envelope_text(*listed);
         auto const t1 = Clock::now();
         benchmark::DoNotOptimize(answer);
         benchmark::DoNotOptimize(select_bare(select.get()));

@@ -60,7 +60,7 @@ http::Reply list_documents(http::Context& ctx) {
 
     auto documents = services::list_documents(*ctx.state().db, *deal_id);
     if (!documents) return http::internal_error(std::move(documents).error());
-    return http::ok_envelope(*documents);
+    return http::ok_envelope_text(*documents);
 }
 
 // GET /api/documents/:id

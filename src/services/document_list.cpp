@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "db/repository.h"
+#include "db/row_json_text.h"
 
 namespace zv::services {
 
@@ -23,13 +23,13 @@ std::string failed(std::string_view detail) {
 
 }  // namespace
 
-Result<nlohmann::json> list_documents(db::Pool& pool, std::optional<std::int64_t> deal_id) {
+Result<std::string> list_documents(db::Pool& pool, std::optional<std::int64_t> deal_id) {
     auto conn = pool.acquire();
     if (!conn) return fail(failed(conn.error()));
     auto stmt = (*conn)->prepare_cached(deal_id ? kListOfDealSql : kListAllSql);
     if (!stmt) return fail(failed(stmt.error()));
     if (deal_id) stmt->bind(*deal_id);
-    auto rows = db::rows_to_json(*stmt);
+    auto rows = db::rows_to_json_text(*stmt);
     if (!rows) return fail(failed(rows.error()));
     return std::move(*rows);
 }
