@@ -119,6 +119,22 @@ inline std::string build_xlsx(const XlsxParts& parts) {
     return build_zip(entries);
 }
 
+// --- OpenDocument ------------------------------------------------------------------------
+
+// An ods package whose content.xml body holds `tables`.
+inline std::string build_ods(const std::string& tables) {
+    std::string const content =
+        R"(<?xml version="1.0" encoding="UTF-8"?><office:document-content )"
+        R"(xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
+        R"(xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" )"
+        R"(xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" )"
+        R"(xmlns:calcext="urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0">)"
+        R"(<office:body><office:spreadsheet>)" +
+        tables + "</office:spreadsheet></office:body></office:document-content>";
+    return build_zip(
+        {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}});
+}
+
 // --- Little-endian bytes --------------------------------------------------------------------
 
 inline void put_u8(std::string& out, std::uint8_t v) {

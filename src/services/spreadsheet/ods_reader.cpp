@@ -251,6 +251,8 @@ class SheetReader final : public XmlHandler {
             if (column_ + pending_.repeat > kMaxSheetColumns)
                 return fail("cell " + cell_name(row_, column_) + " repeats beyond the sheet's " +
                             std::to_string(kMaxSheetColumns) + " columns");
+            auto status = cells.expect_more(row_cells_.size() + pending_.repeat);
+            if (!status) return status;
             for (std::uint64_t k = 0; k < pending_.repeat; ++k)
                 row_cells_.emplace_back(column_ + k, *cell);
         }
@@ -263,10 +265,12 @@ class SheetReader final : public XmlHandler {
             if (row_ + row_repeat_ > kMaxSheetRows)
                 return fail("row " + std::to_string(row_ + 1) + " repeats beyond the sheet's " +
                             std::to_string(kMaxSheetRows) + " rows");
+            auto status = cells.expect_more(row_cells_.size() * row_repeat_);
+            if (!status) return status;
             for (std::uint64_t k = 0; k < row_repeat_; ++k) {
                 for (auto const& [column, cell] : row_cells_) {
-                    auto status = cells.add(row_ + k, column, cell);
-                    if (!status) return status;
+                    auto added = cells.add(row_ + k, column, cell);
+                    if (!added) return added;
                 }
             }
         }

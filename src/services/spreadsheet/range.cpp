@@ -34,6 +34,10 @@ std::string column_name(std::uint64_t column) {
 
 const Cell kEmptyCell{Empty{}};
 
+Failure<std::string> too_many_cells() {
+    return fail("sheet holds more than " + std::to_string(kMaxCells) + " cells");
+}
+
 }  // namespace
 
 std::string cell_name(std::uint64_t row, std::uint64_t column) {
@@ -83,12 +87,16 @@ const Cell& Range::at(std::uint32_t row_index, std::uint32_t column_index) const
     return it->value;
 }
 
+Status RangeBuilder::expect_more(std::uint64_t count) const {
+    if (count > kMaxCells - cells_.size()) return too_many_cells();
+    return {};
+}
+
 Status RangeBuilder::add(std::uint64_t row, std::uint64_t column, Cell value) {
     if (is_empty(value)) return {};
     if (row >= kMaxSheetRows || column >= kMaxSheetColumns)
         return fail("cell " + cell_name(row, column) + " lies beyond the sheet's limits");
-    if (cells_.size() >= kMaxCells)
-        return fail("sheet holds more than " + std::to_string(kMaxCells) + " cells");
+    if (cells_.size() >= kMaxCells) return too_many_cells();
     text_bytes_ += text_size(value);
     if (text_bytes_ > kMaxTextBytes)
         return fail("sheet holds more than " + std::to_string(kMaxTextBytes) + " bytes of text");

@@ -57,6 +57,8 @@ class RangeBuilder {
   public:
     // Empty cells are not stored. A later cell at the same position replaces the earlier.
     [[nodiscard]] Status add(std::uint64_t row, std::uint64_t column, Cell value);
+    // Fails at once when `count` more cells would pass the limit, before any is made.
+    [[nodiscard]] Status expect_more(std::uint64_t count) const;
     [[nodiscard]] Result<Range> finish() &&;
 
   private:
