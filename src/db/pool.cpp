@@ -1,17 +1,41 @@
 #include "db/pool.h"
 
+#include <algorithm>
+
 namespace zv::db {
 
 namespace {
+
 constexpr int kBusyTimeoutMs = 5000;
-}
+constexpr char kConnectionPragmas[] = "PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON;";
+constexpr char kHealthCheckSql[] = "SELECT 1";
+constexpr std::chrono::milliseconds kShortestReapInterval{1'000};
+constexpr std::chrono::milliseconds kLongestReapInterval{30'000};
+constexpr char kTimeoutMessage[] = "pool timed out while waiting for an open connection";
+
+}  // namespace
 
 PooledConnection::PooledConnection(std::shared_ptr<Pool> pool, std::unique_ptr<Connection> conn,
                                    std::chrono::steady_clock::time_point opened_at)
     : pool_(std::move(pool)), conn_(std::move(conn)), opened_at_(opened_at) {}
 
+PooledConnection& PooledConnection::operator=(PooledConnection&& other) noexcept {
+    if (this != &other) {
+        give_back();
+        pool_ = std::move(other.pool_);
+        conn_ = std::move(other.conn_);
+        opened_at_ = other.opened_at_;
+    }
+    return *this;
+}
+
 PooledConnection::~PooledConnection() {
+    give_back();
+}
+
+void PooledConnection::give_back() {
     if (pool_ && conn_) pool_->give_back(std::move(conn_), opened_at_);
+    pool_.reset();
 }
 
 Pool::Pool(std::filesystem::path file, PoolOptions options)
@@ -21,9 +45,11 @@ Result<std::shared_ptr<Pool>> Pool::open(const std::filesystem::path& file, Pool
     auto pool = std::make_shared<Pool>(file, options);
     auto first = pool->connect();
     if (!first) return fail(std::move(first).error());
-    auto const now = std::chrono::steady_clock::now();
+    auto const now = Clock::now();
     pool->idle_.push_back(Idle{std::move(*first), now, now});
     pool->open_count_ = 1;
+    // The reaper holds no ownership: the pool's destructor stops and joins it.
+    pool->reaper_ = std::jthread([raw = pool.get()](std::stop_token stop) { raw->reap(stop); });
     return pool;
 }
 
@@ -31,26 +57,37 @@ Result<std::unique_ptr<Connection>> Pool::connect() const {
     auto conn = Connection::open(file_.string());
     if (!conn) return conn;
     sqlite3_busy_timeout((*conn)->raw(), kBusyTimeoutMs);
-    if (auto r = (*conn)->exec("PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON;"); !r)
-        return fail(r.error());
+    if (auto r = (*conn)->exec(kConnectionPragmas); !r) return fail(r.error());
     return conn;
 }
 
+bool Pool::expired(const Idle& item, Clock::time_point now) const {
+    return now - item.idle_since >= options_.idle_timeout ||
+           now - item.opened_at >= options_.max_lifetime;
+}
+
+std::size_t Pool::open_connections() {
+    std::lock_guard lock(mutex_);
+    return open_count_;
+}
+
 Result<PooledConnection> Pool::acquire() {
-    using clock = std::chrono::steady_clock;
-    auto const deadline = clock::now() + options_.acquire_timeout;
+    auto const deadline = Clock::now() + options_.acquire_timeout;
     std::unique_lock lock(mutex_);
     while (true) {
-        auto const now = clock::now();
         while (!idle_.empty()) {
             Idle item = std::move(idle_.back());
             idle_.pop_back();
-            bool const stale = now - item.idle_since > options_.idle_timeout ||
-                               now - item.opened_at > options_.max_lifetime;
-            // A connection that waited is checked with a trivial round trip before reuse.
-            if (!stale && item.conn->exec("SELECT 1")) {
-                return PooledConnection(shared_from_this(), std::move(item.conn),
-                                        item.opened_at);
+            bool usable = !expired(item, Clock::now());
+            if (usable) {
+                // A connection that waited is checked with a trivial round trip before reuse.
+                lock.unlock();
+                usable = item.conn->exec(kHealthCheckSql).ok();
+                if (usable)
+                    return PooledConnection(shared_from_this(), std::move(item.conn),
+                                            item.opened_at);
+                item.conn.reset();
+                lock.lock();
             }
             --open_count_;
         }
@@ -59,27 +96,60 @@ Result<PooledConnection> Pool::acquire() {
             lock.unlock();
             auto conn = connect();
             if (!conn) {
-                std::lock_guard relock(mutex_);
-                --open_count_;
+                {
+                    std::lock_guard relock(mutex_);
+                    --open_count_;
+                }
                 available_.notify_one();
                 return fail(std::move(conn).error());
             }
-            return PooledConnection(shared_from_this(), std::move(*conn), clock::now());
+            return PooledConnection(shared_from_this(), std::move(*conn), Clock::now());
         }
-        if (available_.wait_until(lock, deadline) == std::cv_status::timeout &&
-            idle_.empty() && open_count_ >= options_.max_connections) {
-            return fail(std::string("pool timed out while waiting for an open connection"));
+        if (available_.wait_until(lock, deadline) == std::cv_status::timeout && idle_.empty() &&
+            open_count_ >= options_.max_connections) {
+            return fail(std::string(kTimeoutMessage));
         }
     }
 }
 
-void Pool::give_back(std::unique_ptr<Connection> conn,
-                     std::chrono::steady_clock::time_point opened_at) {
-    {
+void Pool::give_back(std::unique_ptr<Connection> conn, Clock::time_point opened_at) {
+    // A transaction left open would hold the write lock for every later user.
+    if (sqlite3_get_autocommit(conn->raw()) == 0) (void)conn->exec("ROLLBACK");
+    auto const now = Clock::now();
+    if (now - opened_at >= options_.max_lifetime) {
+        conn.reset();
+        {
+            std::lock_guard lock(mutex_);
+            --open_count_;
+        }
+    } else {
         std::lock_guard lock(mutex_);
-        idle_.push_back(Idle{std::move(conn), opened_at, std::chrono::steady_clock::now()});
+        idle_.push_back(Idle{std::move(conn), opened_at, now});
     }
     available_.notify_one();
+}
+
+void Pool::reap(std::stop_token stop) {
+    // Expired connections are also refused at acquire, so a coarse sweep is enough.
+    auto const interval = std::clamp(std::min(options_.idle_timeout, options_.max_lifetime),
+                                     kShortestReapInterval, kLongestReapInterval);
+    std::unique_lock lock(mutex_);
+    while (!stop.stop_requested()) {
+        reaper_wake_.wait_for(lock, stop, interval, [] { return false; });
+        std::vector<std::unique_ptr<Connection>> closing;
+        auto const now = Clock::now();
+        std::erase_if(idle_, [&](Idle& item) {
+            if (!expired(item, now)) return false;
+            closing.push_back(std::move(item.conn));
+            return true;
+        });
+        open_count_ -= closing.size();
+        if (closing.empty()) continue;
+        lock.unlock();
+        closing.clear();
+        available_.notify_all();
+        lock.lock();
+    }
 }
 
 }  // namespace zv::db

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <stop_token>
+#include <thread>
 #include <vector>
 
 #include "db/sqlite.h"
@@ -20,12 +22,14 @@ public:
     PooledConnection(std::shared_ptr<Pool> pool, std::unique_ptr<Connection> conn,
                      std::chrono::steady_clock::time_point opened_at);
     PooledConnection(PooledConnection&&) noexcept = default;
-    PooledConnection& operator=(PooledConnection&&) noexcept = default;
+    // Returns the connection it held before taking the other one.
+    PooledConnection& operator=(PooledConnection&& other) noexcept;
     ~PooledConnection();
     Connection& operator*() { return *conn_; }
     Connection* operator->() { return conn_.get(); }
 
 private:
+    void give_back();
     std::shared_ptr<Pool> pool_;
     std::unique_ptr<Connection> conn_;
     std::chrono::steady_clock::time_point opened_at_;
@@ -45,26 +49,36 @@ public:
                                               PoolOptions options = {});
     [[nodiscard]] Result<PooledConnection> acquire();
     [[nodiscard]] const std::filesystem::path& file() const { return file_; }
+    // Connections open right now, lent or idle.
+    [[nodiscard]] std::size_t open_connections();
 
     Pool(std::filesystem::path file, PoolOptions options);
+    Pool(const Pool&) = delete;
+    Pool& operator=(const Pool&) = delete;
 
 private:
     friend class PooledConnection;
+    using Clock = std::chrono::steady_clock;
     struct Idle {
         std::unique_ptr<Connection> conn;
-        std::chrono::steady_clock::time_point opened_at;
-        std::chrono::steady_clock::time_point idle_since;
+        Clock::time_point opened_at;
+        Clock::time_point idle_since;
     };
-    void give_back(std::unique_ptr<Connection> conn,
-                   std::chrono::steady_clock::time_point opened_at);
+    void give_back(std::unique_ptr<Connection> conn, Clock::time_point opened_at);
     [[nodiscard]] Result<std::unique_ptr<Connection>> connect() const;
+    [[nodiscard]] bool expired(const Idle& item, Clock::time_point now) const;
+    // Closes the idle connections past their idle time or lifetime, until stopped.
+    void reap(std::stop_token stop);
 
     std::filesystem::path file_;
     PoolOptions options_;
     std::mutex mutex_;
     std::condition_variable available_;
+    std::condition_variable_any reaper_wake_;
     std::vector<Idle> idle_;
     std::size_t open_count_ = 0;
+    // Last, so that it stops before the members it reads are destroyed.
+    std::jthread reaper_;
 };
 
 }  // namespace zv::db

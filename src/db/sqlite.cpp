@@ -1,57 +1,83 @@
 #include "db/sqlite.h"
 
+#include <utility>
+
 namespace zv::db {
 
 Statement::Statement(sqlite3_stmt* stmt, bool owned) : stmt_(stmt), owned_(owned) {}
 
+Statement Statement::borrowed(sqlite3_stmt* stmt, bool& lent) {
+    Statement s(stmt, false);
+    lent = true;
+    s.lent_ = &lent;
+    return s;
+}
+
 Statement::Statement(Statement&& other) noexcept
     : stmt_(std::exchange(other.stmt_, nullptr)),
       owned_(other.owned_),
-      next_index_(other.next_index_) {}
+      lent_(std::exchange(other.lent_, nullptr)),
+      next_index_(other.next_index_),
+      bind_error_(other.bind_error_) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
     if (this != &other) {
-        this->~Statement();
+        release();
         stmt_ = std::exchange(other.stmt_, nullptr);
         owned_ = other.owned_;
+        lent_ = std::exchange(other.lent_, nullptr);
         next_index_ = other.next_index_;
+        bind_error_ = other.bind_error_;
     }
     return *this;
 }
 
 Statement::~Statement() {
-    if (stmt_ == nullptr) return;
-    if (owned_) {
-        sqlite3_finalize(stmt_);
-    } else {
-        // A cached statement stays prepared; only its state is cleared for the next user.
-        sqlite3_reset(stmt_);
-        sqlite3_clear_bindings(stmt_);
+    release();
+}
+
+void Statement::release() {
+    if (stmt_ != nullptr) {
+        if (owned_) {
+            sqlite3_finalize(stmt_);
+        } else {
+            // A cached statement stays prepared; only its state is cleared for the next user.
+            sqlite3_reset(stmt_);
+            sqlite3_clear_bindings(stmt_);
+        }
     }
+    if (lent_ != nullptr) *lent_ = false;
     stmt_ = nullptr;
+    lent_ = nullptr;
+}
+
+void Statement::note_bind(int rc) {
+    if (rc != SQLITE_OK && bind_error_ == SQLITE_OK) bind_error_ = rc;
 }
 
 Statement& Statement::bind(std::int64_t v) {
-    sqlite3_bind_int64(stmt_, next_index_++, v);
+    note_bind(sqlite3_bind_int64(stmt_, next_index_++, v));
     return *this;
 }
 
 Statement& Statement::bind(double v) {
-    sqlite3_bind_double(stmt_, next_index_++, v);
+    note_bind(sqlite3_bind_double(stmt_, next_index_++, v));
     return *this;
 }
 
 Statement& Statement::bind(std::string_view v) {
-    sqlite3_bind_text64(stmt_, next_index_++, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    note_bind(sqlite3_bind_text64(stmt_, next_index_++, v.data(), v.size(), SQLITE_TRANSIENT,
+                                  SQLITE_UTF8));
     return *this;
 }
 
 Statement& Statement::bind_null() {
-    sqlite3_bind_null(stmt_, next_index_++);
+    note_bind(sqlite3_bind_null(stmt_, next_index_++));
     return *this;
 }
 
 Result<bool> Statement::step() {
+    if (bind_error_ != SQLITE_OK) return fail(std::string(sqlite3_errstr(bind_error_)));
     int const rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
@@ -70,9 +96,12 @@ void Statement::reset() {
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
     next_index_ = 1;
+    bind_error_ = SQLITE_OK;
 }
 
-int Statement::column_count() const { return sqlite3_column_count(stmt_); }
+int Statement::column_count() const {
+    return sqlite3_column_count(stmt_);
+}
 
 std::string Statement::column_name(int i) const {
     char const* name = sqlite3_column_name(stmt_, i);
@@ -84,13 +113,21 @@ std::string Statement::column_decltype(int i) const {
     return t ? t : "";
 }
 
-int Statement::column_type(int i) const { return sqlite3_column_type(stmt_, i); }
+int Statement::column_type(int i) const {
+    return sqlite3_column_type(stmt_, i);
+}
 
-bool Statement::is_null(int i) const { return column_type(i) == SQLITE_NULL; }
+bool Statement::is_null(int i) const {
+    return column_type(i) == SQLITE_NULL;
+}
 
-std::int64_t Statement::column_i64(int i) const { return sqlite3_column_int64(stmt_, i); }
+std::int64_t Statement::column_i64(int i) const {
+    return sqlite3_column_int64(stmt_, i);
+}
 
-double Statement::column_double(int i) const { return sqlite3_column_double(stmt_, i); }
+double Statement::column_double(int i) const {
+    return sqlite3_column_double(stmt_, i);
+}
 
 std::string Statement::column_text(int i) const {
     auto const* p = reinterpret_cast<char const*>(sqlite3_column_text(stmt_, i));
@@ -117,18 +154,22 @@ Result<std::unique_ptr<Connection>> Connection::open(const std::string& path) {
 }
 
 Connection::~Connection() {
-    for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
+    for (auto& [sql, cached] : cache_) sqlite3_finalize(cached.stmt);
     if (db_) sqlite3_close_v2(db_);
 }
 
 Result<Statement> Connection::prepare_cached(const std::string& sql) {
-    if (auto it = cache_.find(sql); it != cache_.end()) return Statement(it->second, false);
+    if (auto it = cache_.find(sql); it != cache_.end()) {
+        // Two live loans of one statement would bind and step over each other.
+        if (it->second.lent) return prepare(sql);
+        return Statement::borrowed(it->second.stmt, it->second.lent);
+    }
     sqlite3_stmt* stmt = nullptr;
     int const rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()),
                                       SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (rc != SQLITE_OK) return fail(last_error());
-    cache_.emplace(sql, stmt);
-    return Statement(stmt, false);
+    auto const it = cache_.emplace(sql, CachedStatement{stmt, false}).first;
+    return Statement::borrowed(it->second.stmt, it->second.lent);
 }
 
 Result<Statement> Connection::prepare(std::string_view sql) {
@@ -150,11 +191,17 @@ Result<void> Connection::exec(const std::string& sql) {
     return {};
 }
 
-std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
+std::int64_t Connection::last_insert_rowid() const {
+    return sqlite3_last_insert_rowid(db_);
+}
 
-int Connection::changes() const { return sqlite3_changes(db_); }
+int Connection::changes() const {
+    return sqlite3_changes(db_);
+}
 
-std::string Connection::last_error() const { return sqlite3_errmsg(db_); }
+std::string Connection::last_error() const {
+    return sqlite3_errmsg(db_);
+}
 
 Result<Transaction> Transaction::begin(Connection& conn) {
     if (auto r = conn.exec("BEGIN IMMEDIATE"); !r) return fail(r.error());

@@ -17,6 +17,7 @@ namespace zv::db {
 // SQLite's own error text, as the messages "查询失败: {}" and the like carry it.
 using Error = std::string;
 
+// A Statement must not outlive the Connection that prepared it.
 class Statement {
 public:
     Statement() = default;
@@ -60,10 +61,18 @@ public:
     [[nodiscard]] sqlite3_stmt* raw() const { return stmt_; }
 
 private:
+    friend class Connection;
+    // A cached statement on loan; `lent` is cleared when the loan ends.
+    static Statement borrowed(sqlite3_stmt* stmt, bool& lent);
+    void release();
+    void note_bind(int rc);
     [[nodiscard]] std::string error_text() const;
     sqlite3_stmt* stmt_ = nullptr;
     bool owned_ = true;
+    bool* lent_ = nullptr;
     int next_index_ = 1;
+    // The first failed bind; reported by the next step instead of running with a gap.
+    int bind_error_ = SQLITE_OK;
 };
 
 class Connection {
@@ -75,6 +84,7 @@ public:
     ~Connection();
 
     // A statement prepared once per connection and kept for reuse: for fixed SQL texts.
+    // While one loan of a text is alive, a second request for it gets a fresh statement.
     [[nodiscard]] Result<Statement> prepare_cached(const std::string& sql);
     // A one-off statement, for SQL texts built at run time.
     [[nodiscard]] Result<Statement> prepare(std::string_view sql);
@@ -87,8 +97,13 @@ public:
     [[nodiscard]] sqlite3* raw() const { return db_; }
 
 private:
+    struct CachedStatement {
+        sqlite3_stmt* stmt = nullptr;
+        bool lent = false;
+    };
     sqlite3* db_ = nullptr;
-    std::unordered_map<std::string, sqlite3_stmt*> cache_;
+    // Node-based, so the address of each entry's `lent` flag stays valid.
+    std::unordered_map<std::string, CachedStatement> cache_;
 };
 
 // Commits explicitly; rolls back when it goes out of scope uncommitted.

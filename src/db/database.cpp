@@ -1,0 +1,58 @@
+#include "db/database.h"
+
+#include "db/schema.h"
+
+namespace zv::db {
+
+namespace {
+
+constexpr char kInsertSettingSql[] = "INSERT OR IGNORE INTO settings (key, value) VALUES (?1, ?2)";
+constexpr char kSettingsFailurePrefix[] = "初始化设置失败: ";
+
+// Runs the steps that bring the file to the current schema on one connection.
+Result<void> migrate(Connection& conn) {
+    if (auto r = conn.exec(SCHEMA_SQL); !r) return r;
+    if (auto r = conn.exec(TEMPLATE_COLOUR_MIGRATION); !r) return r;
+    // Each addition fails on a file that already has the column; that is the expected case.
+    for (std::string_view const sql : COLUMN_MIGRATIONS) (void)conn.exec(std::string(sql));
+    (void)conn.exec(SEQUENCE_SEED);
+    return {};
+}
+
+}  // namespace
+
+const std::vector<std::pair<std::string, std::string>>& default_settings() {
+    static const std::vector<std::pair<std::string, std::string>> settings = {
+        {"bind_addr", "0.0.0.0"},
+        {"lan_enabled", "true"},
+        {"access_password", ""},
+        {"auto_open_browser", "true"},
+        {"auto_start", "false"},
+        {"language", "zh-CN"},
+        {"update_url", ZENTAVORO_UPDATE_URL},
+    };
+    return settings;
+}
+
+Result<std::shared_ptr<Pool>> open_database(const std::filesystem::path& data_dir) {
+    auto pool = Pool::open(data_dir / kDatabaseFileName);
+    if (!pool) return pool;
+    auto conn = (*pool)->acquire();
+    if (!conn) return fail(std::move(conn).error());
+    if (auto r = migrate(**conn); !r) return fail(r.error());
+    return pool;
+}
+
+Result<void> insert_default_settings(Pool& pool) {
+    auto conn = pool.acquire();
+    if (!conn) return fail(kSettingsFailurePrefix + conn.error());
+    for (auto const& [key, value] : default_settings()) {
+        auto stmt = (*conn)->prepare_cached(kInsertSettingSql);
+        if (!stmt) return fail(kSettingsFailurePrefix + stmt.error());
+        if (auto r = stmt->bind_all(key, value).run(); !r)
+            return fail(kSettingsFailurePrefix + r.error());
+    }
+    return {};
+}
+
+}  // namespace zv::db
