@@ -11,7 +11,7 @@
 namespace zv::services {
 
 class CsvReader {
-  public:
+public:
     // `text` is valid UTF-8 and must outlive the reader; a leading byte-order mark is dropped.
     explicit CsvReader(std::string_view text);
 
@@ -19,7 +19,7 @@ class CsvReader {
     // nullopt after the last record.
     [[nodiscard]] std::optional<std::vector<std::string>> next_csv_record();
 
-  private:
+private:
     [[nodiscard]] bool skip_blank_lines();
     std::string_view text_;
     std::size_t pos_ = 0;

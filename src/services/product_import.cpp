@@ -30,6 +30,9 @@ constexpr char kInsertProduct[] =
     "net_weight, volume, packing)\n"
     "             VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)";
 
+// Below 2^53 every whole double is an exact integer.
+constexpr double kExactIntegerLimit = 9007199254740992.0;
+
 // Cell lengths are packed as base-128 numbers, low bits first.
 void append_length(std::string& out, std::size_t n) {
     while (n >= 0x80) {
@@ -150,8 +153,20 @@ std::optional<ProductCells> ImportRows::Cursor::next() {
 std::string plain_decimal_text(double value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-    // Shortest round-trip digits in scientific form, then the point moved into place.
+    // Whole numbers that a double holds exactly, and the usual short fractions, come out of
+    // the shortest form directly; only exponent forms are rewritten.
+    if (std::abs(value) < kExactIntegerLimit && value == std::trunc(value)) {
+        std::string digits = std::to_string(static_cast<std::int64_t>(value));
+        return value == 0 && std::signbit(value) ? "-" + digits : digits;
+    }
     char buffer[64];
+    {
+        auto const [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+        std::string_view const shortest(buffer, static_cast<std::size_t>(end - buffer));
+        if (ec == std::errc() && shortest.find('e') == std::string_view::npos)
+            return std::string(shortest);
+    }
+    // Shortest round-trip digits in scientific form, then the point moved into place.
     auto const [end, ec] =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     if (ec != std::errc()) return "0";
@@ -184,6 +199,12 @@ std::string sheet_cell_text(const spreadsheet::Cell& cell) {
 }
 
 double cell_number(std::string_view text) {
+    // Plain decimal numbers are read directly; every other form takes the general parser.
+    if (!text.empty() && text.front() >= '0' && text.front() <= '9') {
+        double value = 0;
+        auto const [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec == std::errc() && end == text.data() + text.size()) return value;
+    }
     return parse_f64(text).value_or(0.0);
 }
 

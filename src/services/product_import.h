@@ -37,7 +37,7 @@ struct RowCell {
 // The rows of a file after the header rule. Rows without a name are only counted, and the
 // others keep just their ten product cells, packed, so that memory stays near the file's size.
 class ImportRows {
-  public:
+public:
     // Cells in ascending column order.
     void add_row(std::span<const RowCell> cells);
 
@@ -47,17 +47,17 @@ class ImportRows {
 
     // Walks the products in file order; each cell is trimmed.
     class Cursor {
-      public:
+    public:
         explicit Cursor(std::string_view packed) : packed_(packed) {}
         [[nodiscard]] std::optional<ProductCells> next();
 
-      private:
+    private:
         std::string_view packed_;
         std::size_t pos_ = 0;
     };
     [[nodiscard]] Cursor cursor() const { return Cursor(packed_); }
 
-  private:
+private:
     std::size_t rows_seen_ = 0;
     std::size_t data_rows_ = 0;
     std::size_t products_ = 0;

@@ -60,6 +60,23 @@ inline std::string build_zip(const ZipEntries& entries) {
 inline constexpr char kXlsxContentTypes[] =
     R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>)";
 
+// The content types of build_xlsx's parts, as spreadsheet programs write them.
+inline std::string xlsx_content_types(std::size_t sheets) {
+    std::string const sml = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
+    std::string types =
+        R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+        R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+        R"(<Default Extension="xml" ContentType="application/xml"/>)";
+    types += "<Override PartName=\"/xl/workbook.xml\" ContentType=\"" + sml + "sheet.main+xml\"/>";
+    for (std::size_t i = 1; i <= sheets; ++i)
+        types += "<Override PartName=\"/xl/worksheets/sheet" + std::to_string(i) +
+                 ".xml\" ContentType=\"" + sml + "worksheet+xml\"/>";
+    types += "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"" + sml +
+             "sharedStrings+xml\"/>";
+    types += "<Override PartName=\"/xl/styles.xml\" ContentType=\"" + sml + "styles+xml\"/>";
+    return types + "</Types>";
+}
+
 inline std::string package_rels(const std::string& workbook_part) {
     return R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target=")" +
            workbook_part + R"("/></Relationships>)";
@@ -92,7 +109,7 @@ inline std::string build_xlsx(const XlsxParts& parts) {
     std::string workbook =
         R"(<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>)";
     std::vector<std::string> targets;
-    ZipEntries entries{{"[Content_Types].xml", kXlsxContentTypes},
+    ZipEntries entries{{"[Content_Types].xml", xlsx_content_types(parts.sheets.size())},
                        {"_rels/.rels", package_rels("xl/workbook.xml")}};
     for (std::size_t i = 0; i < parts.sheets.size(); ++i) {
         std::string const n = std::to_string(i + 1);

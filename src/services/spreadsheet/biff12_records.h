@@ -19,7 +19,7 @@ struct Biff12Record {
 
 // Cuts records out of a stream that arrives in chunks of any size.
 class Biff12Parser {
-  public:
+public:
     using RecordSink = std::function<Status(const Biff12Record&)>;
     explicit Biff12Parser(RecordSink sink) : sink_(std::move(sink)) {}
 
@@ -27,7 +27,7 @@ class Biff12Parser {
     // Fails when the stream ends inside a record.
     [[nodiscard]] Status finish() const;
 
-  private:
+private:
     std::string pending_;
     RecordSink sink_;
 };

@@ -21,13 +21,13 @@ struct Biff8Record {
 };
 
 class Biff8Stream {
-  public:
+public:
     explicit Biff8Stream(std::string_view stream, std::size_t offset = 0)
         : stream_(stream), pos_(offset) {}
     // nullopt at the end of the stream; an error when a record runs past it.
     [[nodiscard]] Result<std::optional<Biff8Record>> next();
 
-  private:
+private:
     std::string_view stream_;
     std::size_t pos_;
 };
@@ -35,7 +35,7 @@ class Biff8Stream {
 // Reads across a record and its CONTINUE records as one sequence of bytes, except that
 // string characters follow BIFF8's rule for crossing into the next record.
 class Biff8Reader {
-  public:
+public:
     explicit Biff8Reader(const Biff8Record& record);
 
     [[nodiscard]] bool at_end() const;
@@ -49,7 +49,7 @@ class Biff8Reader {
     // text runs and phonetic data skipped.
     [[nodiscard]] std::optional<std::string> unicode_string(bool short_count);
 
-  private:
+private:
     [[nodiscard]] bool next_fragment();
     std::vector<std::string_view> fragments_;
     std::size_t index_ = 0;

@@ -10,7 +10,7 @@
 namespace zv::spreadsheet {
 
 class ByteReader {
-  public:
+public:
     explicit ByteReader(std::string_view bytes) : bytes_(bytes) {}
 
     [[nodiscard]] std::size_t remaining() const { return bytes_.size(); }
@@ -52,7 +52,7 @@ class ByteReader {
     }
     [[nodiscard]] bool skip(std::size_t n) { return take(n).has_value(); }
 
-  private:
+private:
     static std::uint32_t byte(std::string_view b, std::size_t i) {
         return static_cast<unsigned char>(b[i]);
     }

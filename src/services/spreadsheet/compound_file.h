@@ -15,7 +15,7 @@ namespace zv::spreadsheet {
 inline constexpr std::string_view kCompoundFileSignature{"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8};
 
 class CompoundFile {
-  public:
+public:
     // `bytes` must stay alive and unchanged as long as the object.
     [[nodiscard]] static Result<CompoundFile> open(std::string_view bytes);
 
@@ -23,7 +23,7 @@ class CompoundFile {
     [[nodiscard]] bool has_stream(std::string_view name) const;
     [[nodiscard]] Result<std::string> read_stream(std::string_view name) const;
 
-  private:
+private:
     struct Entry {
         std::string name;  // UTF-8
         std::uint8_t type = 0;

@@ -20,7 +20,7 @@ enum class FormatKind { Number, DateTime, Duration };
 
 // The workbook's formats and its cell styles (xf records), each naming one format.
 class NumberFormats {
-  public:
+public:
     void define_format(std::uint32_t format_id, std::string_view code);
     void add_cell_style(std::uint32_t format_id);
 
@@ -28,7 +28,7 @@ class NumberFormats {
     // A number as its cell style presents it: a number, or a date/time serial.
     [[nodiscard]] Cell number_cell(double value, std::uint32_t style_index) const;
 
-  private:
+private:
     [[nodiscard]] FormatKind format_kind(std::uint32_t format_id) const;
     std::unordered_map<std::uint32_t, FormatKind> custom_;
     std::vector<std::uint32_t> style_formats_;

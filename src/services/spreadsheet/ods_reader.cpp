@@ -52,7 +52,7 @@ std::uint64_t advanced(std::uint64_t position, std::uint64_t count) {
 
 // Tracks the sheet tables of the document body, leaving out tables nested in cells.
 class TableTracker {
-  public:
+public:
     // true when the element opens a sheet.
     bool open(const XmlName& name) {
         if (is(name, kOfficeNs, "spreadsheet")) in_spreadsheet_ = true;
@@ -69,13 +69,13 @@ class TableTracker {
     }
     [[nodiscard]] bool in_sheet() const { return in_spreadsheet_ && depth_ == 1; }
 
-  private:
+private:
     bool in_spreadsheet_ = false;
     int depth_ = 0;
 };
 
 class SheetNamesReader final : public XmlHandler {
-  public:
+public:
     std::vector<std::string> names;
 
     Status start_element(const XmlName& name, const XmlAttributes& attributes) override {
@@ -88,7 +88,7 @@ class SheetNamesReader final : public XmlHandler {
     }
     Status characters(std::string_view) override { return {}; }
 
-  private:
+private:
     TableTracker tables_;
 };
 
@@ -110,7 +110,7 @@ std::optional<std::string> owned(std::optional<std::string_view> v) {
 }
 
 class SheetReader final : public XmlHandler {
-  public:
+public:
     explicit SheetReader(std::size_t sheet_index) : wanted_(sheet_index) {}
     RangeBuilder cells;
     bool found = false;
@@ -156,7 +156,7 @@ class SheetReader final : public XmlHandler {
         return {};
     }
 
-  private:
+private:
     void start_cell(const XmlAttributes& attributes) {
         pending_ = PendingCell{};
         pending_.value_type = std::string(attributes.get(kOfficeNs, "value-type").value_or(""));
@@ -296,7 +296,7 @@ class SheetReader final : public XmlHandler {
 };
 
 Status stream_content(const ZipArchive& archive, XmlHandler& handler) {
-    XmlStream stream(handler);
+    XmlStream stream(handler, XmlNames::Namespaced);
     auto status = archive.stream(kContentPart, kMaxContentBytes,
                                  [&stream](std::string_view chunk) { return stream.feed(chunk); });
     if (status) status = stream.finish();
@@ -305,7 +305,7 @@ Status stream_content(const ZipArchive& archive, XmlHandler& handler) {
 }
 
 class OdsWorkbook final : public Workbook {
-  public:
+public:
     OdsWorkbook(WorkbookBytes bytes, ZipArchive archive)
         : bytes_(std::move(bytes)), archive_(std::move(archive)) {}
 
@@ -336,7 +336,7 @@ class OdsWorkbook final : public Workbook {
         return std::move(reader.cells).finish();
     }
 
-  private:
+private:
     WorkbookBytes bytes_;
     ZipArchive archive_;
     std::vector<std::string> names_;

@@ -13,11 +13,13 @@ std::string rels_part_of(std::string_view part) {
     std::string_view const folder =
         slash == std::string_view::npos ? std::string_view{} : part.substr(0, slash + 1);
     std::string_view const file = slash == std::string_view::npos ? part : part.substr(slash + 1);
-    return std::string(folder) + "_rels/" + std::string(file) + ".rels";
+    std::string rels;
+    rels.append(folder).append("_rels/").append(file).append(".rels");
+    return rels;
 }
 
 class RelationshipsReader final : public XmlHandler {
-  public:
+public:
     explicit RelationshipsReader(std::string_view source) : source_(source) {}
     std::vector<Relationship> found;
 
@@ -35,7 +37,7 @@ class RelationshipsReader final : public XmlHandler {
     Status end_element(const XmlName&) override { return {}; }
     Status characters(std::string_view) override { return {}; }
 
-  private:
+private:
     std::string_view source_;
 };
 
@@ -79,18 +81,19 @@ Result<std::vector<Relationship>> read_relationships(const ZipArchive& archive,
     auto document = archive.read(rels, kMaxRelationshipsBytes);
     if (!document) return fail(std::move(document.error()));
     RelationshipsReader reader(part);
-    auto status = parse_xml(*document, reader);
+    auto status = parse_xml(*document, reader, XmlNames::LocalOnly);
     if (!status) return fail(rels + ": " + status.error());
     return std::move(reader.found);
 }
 
 std::optional<Relationship> find_relationship(const std::vector<Relationship>& relationships,
                                               std::string_view kind) {
-    std::string const suffix = "/" + std::string(kind);
-    for (auto const& r : relationships)
-        if (r.type.size() >= suffix.size() &&
-            r.type.compare(r.type.size() - suffix.size(), suffix.size(), suffix) == 0)
+    for (auto const& r : relationships) {
+        std::string_view const type = r.type;
+        if (type.size() > kind.size() && type.substr(type.size() - kind.size()) == kind &&
+            type[type.size() - kind.size() - 1] == '/')
             return r;
+    }
     return std::nullopt;
 }
 

@@ -34,6 +34,10 @@ std::string column_name(std::uint64_t column) {
 
 const Cell kEmptyCell{Empty{}};
 
+Failure<std::string> too_much_text() {
+    return fail("sheet holds more than " + std::to_string(kMaxTextBytes) + " bytes of text");
+}
+
 Failure<std::string> too_many_cells() {
     return fail("sheet holds more than " + std::to_string(kMaxCells) + " cells");
 }
@@ -87,6 +91,13 @@ const Cell& Range::at(std::uint32_t row_index, std::uint32_t column_index) const
     return it->value;
 }
 
+Status RangeBuilder::fill_text(std::size_t index, std::string_view text) {
+    text_bytes_ += text.size();
+    if (text_bytes_ > kMaxTextBytes) return too_much_text();
+    cells_.at(index).value = Text{std::string(text)};
+    return {};
+}
+
 Status RangeBuilder::expect_more(std::uint64_t count) const {
     if (count > kMaxCells - cells_.size()) return too_many_cells();
     return {};
@@ -98,8 +109,7 @@ Status RangeBuilder::add(std::uint64_t row, std::uint64_t column, Cell value) {
         return fail("cell " + cell_name(row, column) + " lies beyond the sheet's limits");
     if (cells_.size() >= kMaxCells) return too_many_cells();
     text_bytes_ += text_size(value);
-    if (text_bytes_ > kMaxTextBytes)
-        return fail("sheet holds more than " + std::to_string(kMaxTextBytes) + " bytes of text");
+    if (text_bytes_ > kMaxTextBytes) return too_much_text();
     PlacedCell placed{static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(column),
                       std::move(value)};
     if (!cells_.empty() && !before(cells_.back(), placed)) in_order_ = false;

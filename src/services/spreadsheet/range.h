@@ -23,7 +23,7 @@ struct PlacedCell {
 };
 
 class Range {
-  public:
+public:
     Range() = default;
     // `cells`: sorted by row, then column, one per position, none empty.
     explicit Range(std::vector<PlacedCell> cells);
@@ -43,7 +43,7 @@ class Range {
     // The cell at a position relative to the rectangle's top-left corner.
     [[nodiscard]] const Cell& at(std::uint32_t row_index, std::uint32_t column_index) const;
 
-  private:
+private:
     std::vector<PlacedCell> cells_;
     std::uint32_t first_row_ = 0;
     std::uint32_t first_column_ = 0;
@@ -54,14 +54,18 @@ class Range {
 // Collects a sheet's cells as a reader meets them and enforces the limits that keep a small
 // hostile file from costing unbounded memory: positions, cell count, text and rectangle size.
 class RangeBuilder {
-  public:
+public:
     // Empty cells are not stored. A later cell at the same position replaces the earlier.
     [[nodiscard]] Status add(std::uint64_t row, std::uint64_t column, Cell value);
+    // The number of cells added so far; the next cell's index.
+    [[nodiscard]] std::size_t size() const { return cells_.size(); }
+    // Gives the text cell at `index` (counted in adding order) its text.
+    [[nodiscard]] Status fill_text(std::size_t index, std::string_view text);
     // Fails at once when `count` more cells would pass the limit, before any is made.
     [[nodiscard]] Status expect_more(std::uint64_t count) const;
     [[nodiscard]] Result<Range> finish() &&;
 
-  private:
+private:
     std::vector<PlacedCell> cells_;
     std::size_t text_bytes_ = 0;
     bool in_order_ = true;

@@ -11,7 +11,7 @@
 namespace zv::spreadsheet {
 
 class SharedStrings {
-  public:
+public:
     void add(std::string_view text) {
         pool_.append(text);
         ends_.push_back(pool_.size());
@@ -23,7 +23,7 @@ class SharedStrings {
         return std::string_view(pool_).substr(begin, ends_[index] - begin);
     }
 
-  private:
+private:
     std::string pool_;
     std::vector<std::size_t> ends_;
 };

@@ -14,7 +14,7 @@
 namespace zv::spreadsheet {
 
 class Workbook {
-  public:
+public:
     virtual ~Workbook() = default;
 
     // Every sheet's name in the workbook's own order, hidden sheets included.

@@ -78,7 +78,7 @@ Status read_shared_strings(const Biff8Record& record, SharedStrings& strings) {
 }
 
 class Globals {
-  public:
+public:
     std::vector<SheetEntry> sheets;
     SharedStrings strings;
     NumberFormats formats;
@@ -99,7 +99,7 @@ class Globals {
         }
     }
 
-  private:
+private:
     static Status check_bof(const Biff8Record& bof) {
         Biff8Reader reader(bof);
         auto const version = reader.u16();
@@ -182,7 +182,7 @@ std::optional<double> read_double(Biff8Reader& reader) {
 }
 
 class SheetCollector {
-  public:
+public:
     SheetCollector(const SharedStrings& strings, const NumberFormats& formats)
         : strings_(strings), formats_(formats) {}
     RangeBuilder cells;
@@ -211,7 +211,7 @@ class SheetCollector {
         }
     }
 
-  private:
+private:
     Status take(const Biff8Record& record) {
         if (record.type == kString) return take_formula_string(record);
         Biff8Reader reader(record);
@@ -330,7 +330,7 @@ class SheetCollector {
 };
 
 class XlsWorkbook final : public Workbook {
-  public:
+public:
     XlsWorkbook(std::string stream, Globals globals)
         : stream_(std::move(stream)), globals_(std::move(globals)) {
         for (auto const& sheet : globals_.sheets) names_.push_back(sheet.name);
@@ -349,7 +349,7 @@ class XlsWorkbook final : public Workbook {
         return fail("no sheet named " + std::string(sheet_name));
     }
 
-  private:
+private:
     std::string stream_;
     Globals globals_;
     std::vector<std::string> names_;

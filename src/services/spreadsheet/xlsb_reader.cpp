@@ -100,7 +100,7 @@ Status read_shared_string(std::string_view data, SharedStrings& strings) {
 }
 
 class StylesCollector {
-  public:
+public:
     explicit StylesCollector(NumberFormats& formats) : formats_(formats) {}
 
     Status record(const Biff12Record& r) {
@@ -115,7 +115,7 @@ class StylesCollector {
         return {};
     }
 
-  private:
+private:
     Status read_format(std::string_view data) {
         ByteReader reader(data);
         auto const id = reader.u16();
@@ -138,7 +138,7 @@ class StylesCollector {
 };
 
 class SheetCollector {
-  public:
+public:
     SheetCollector(const SharedStrings& strings, const NumberFormats& formats)
         : strings_(strings), formats_(formats) {}
     RangeBuilder cells;
@@ -161,7 +161,7 @@ class SheetCollector {
         return cells.add(row_, *column, std::move(*cell));
     }
 
-  private:
+private:
     Result<Cell> read_value(std::uint32_t type, ByteReader& reader, std::uint32_t style) const {
         switch (type) {
             case kCellRk: {
@@ -212,7 +212,7 @@ class SheetCollector {
 };
 
 class XlsbWorkbook final : public Workbook {
-  public:
+public:
     XlsbWorkbook(WorkbookBytes bytes, ZipArchive archive, std::string workbook_part)
         : bytes_(std::move(bytes)),
           archive_(std::move(archive)),
@@ -258,7 +258,7 @@ class XlsbWorkbook final : public Workbook {
         return std::move(collector.cells).finish();
     }
 
-  private:
+private:
     Status load_shared_parts() {
         if (shared_loaded_) return {};
         SharedStrings strings;

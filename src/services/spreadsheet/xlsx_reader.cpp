@@ -1,13 +1,17 @@
 // Office Open XML workbooks: workbook.xml for the sheets, sharedStrings.xml, styles.xml for
 // the number formats that make a number a date, and each sheet's XML read as a stream.
 
+#include <charconv>
+#include <future>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "services/spreadsheet/cell_reference.h"
 #include "services/spreadsheet/number_format.h"
 #include "services/spreadsheet/package_relationships.h"
+#include "services/spreadsheet/prefetched_entry.h"
 #include "services/spreadsheet/readers.h"
 #include "services/spreadsheet/shared_strings.h"
 #include "services/spreadsheet/text_codec.h"
@@ -30,6 +34,40 @@ std::optional<std::uint32_t> parse_u32(std::optional<std::string_view> text) {
     return static_cast<std::uint32_t>(*value);
 }
 
+// Numbers as spreadsheet programs write them ("12.5", "1E-007"), read directly; other forms
+// go through the general parser.
+std::optional<double> parse_number(std::string_view text) {
+    double value = 0;
+    auto const [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    bool const plain =
+        !text.empty() && (text.front() == '-' || (text.front() >= '0' && text.front() <= '9'));
+    if (plain && ec == std::errc() && end == text.data() + text.size()) return value;
+    return parse_f64(text);
+}
+
+// The t attribute of a cell.
+enum class CellType {
+    Number,
+    SharedString,
+    InlineString,
+    FormulaString,
+    Boolean,
+    Error,
+    Date,
+    Unknown
+};
+
+CellType cell_type(std::string_view t) {
+    if (t == "n") return CellType::Number;
+    if (t == "s") return CellType::SharedString;
+    if (t == "inlineStr") return CellType::InlineString;
+    if (t == "str") return CellType::FormulaString;
+    if (t == "b") return CellType::Boolean;
+    if (t == "e") return CellType::Error;
+    if (t == "d") return CellType::Date;
+    return CellType::Unknown;
+}
+
 struct SheetEntry {
     std::string name;
     std::string relationship_id;
@@ -37,7 +75,7 @@ struct SheetEntry {
 
 // <sheets><sheet name="..." r:id="..."/></sheets>
 class WorkbookPartReader final : public XmlHandler {
-  public:
+public:
     std::vector<SheetEntry> sheets;
 
     Status start_element(const XmlName& name, const XmlAttributes& attributes) override {
@@ -55,7 +93,7 @@ class WorkbookPartReader final : public XmlHandler {
 // <sst><si><t>..</t></si><si><r><t>..</t></r>...</si></sst>; phonetic runs (<rPh>) are
 // reading aids, not part of the text.
 class SharedStringsReader final : public XmlHandler {
-  public:
+public:
     SharedStrings strings;
 
     Status start_element(const XmlName& name, const XmlAttributes&) override {
@@ -85,7 +123,7 @@ class SharedStringsReader final : public XmlHandler {
         return {};
     }
 
-  private:
+private:
     std::string item_;
     bool in_item_ = false;
     bool in_text_ = false;
@@ -94,7 +132,7 @@ class SharedStringsReader final : public XmlHandler {
 
 // <numFmts><numFmt numFmtId="164" formatCode="..."/></numFmts><cellXfs><xf numFmtId=".."/>
 class StylesReader final : public XmlHandler {
-  public:
+public:
     explicit StylesReader(NumberFormats& formats) : formats_(formats) {}
 
     Status start_element(const XmlName& name, const XmlAttributes& attributes) override {
@@ -114,17 +152,29 @@ class StylesReader final : public XmlHandler {
     }
     Status characters(std::string_view) override { return {}; }
 
-  private:
+private:
     NumberFormats& formats_;
     bool in_cell_xfs_ = false;
 };
 
 // <sheetData><row r="1"><c r="A1" t="s" s="2"><v>0</v></c>...</row></sheetData>
 class SheetReader final : public XmlHandler {
-  public:
-    SheetReader(const SharedStrings& strings, const NumberFormats& formats)
-        : strings_(strings), formats_(formats) {}
+public:
+    explicit SheetReader(const NumberFormats& formats) : formats_(formats) {}
     RangeBuilder cells;
+
+    // Shared-string cells are read before the table may be ready; they take their text here.
+    Status fill_shared_strings(const SharedStrings& strings) {
+        for (auto const& p : shared_) {
+            auto const text = strings.get(p.string_index);
+            if (!text)
+                return fail("cell " + cell_name(p.row, p.column) + ": shared string " +
+                            std::to_string(p.string_index) + " does not exist");
+            auto status = cells.fill_text(p.cell, *text);
+            if (!status) return status;
+        }
+        return {};
+    }
 
     Status start_element(const XmlName& name, const XmlAttributes& attributes) override {
         std::string_view const local = name.local;
@@ -163,7 +213,7 @@ class SheetReader final : public XmlHandler {
         return {};
     }
 
-  private:
+private:
     Status start_row(const XmlAttributes& attributes) {
         if (auto const r = attributes.get("r")) {
             auto const row = parse_row_number(*r);
@@ -180,13 +230,23 @@ class SheetReader final : public XmlHandler {
     Status start_cell(const XmlAttributes& attributes) {
         // A cell without a reference follows the one before it.
         position_ = CellPosition{row_, next_column_};
-        if (auto const r = attributes.get("r")) {
-            auto const position = parse_cell_reference(*r);
-            if (!position) return fail("invalid cell reference " + std::string(*r));
+        std::optional<std::string_view> reference;
+        std::optional<std::string_view> style;
+        type_ = CellType::Number;
+        attributes.for_each([&](const XmlName& name, const XML_Char* value) {
+            if (name.local == "r")
+                reference = value;
+            else if (name.local == "t")
+                type_ = cell_type(value);
+            else if (name.local == "s")
+                style = value;
+        });
+        if (reference) {
+            auto const position = parse_cell_reference(*reference);
+            if (!position) return fail("invalid cell reference " + std::string(*reference));
             position_ = *position;
         }
-        type_ = std::string(attributes.get("t").value_or("n"));
-        style_ = parse_u32(attributes.get("s")).value_or(0);
+        style_ = parse_u32(style).value_or(0);
         value_.clear();
         inline_.clear();
         has_inline_ = false;
@@ -199,44 +259,55 @@ class SheetReader final : public XmlHandler {
         in_value_ = false;
         in_inline_text_ = false;
         next_column_ = position_.column + 1;
+        if (type_ == CellType::SharedString && !value_.empty()) return add_shared_string();
         auto cell = make_cell();
         if (!cell)
             return fail("cell " + cell_name(position_.row, position_.column) + ": " + cell.error());
         return cells.add(position_.row, position_.column, std::move(*cell));
     }
 
+    Status add_shared_string() {
+        auto const index = parse_unsigned(value_, ~std::uint64_t{0});
+        if (!index)
+            return fail("cell " + cell_name(position_.row, position_.column) +
+                        ": invalid shared string index " + value_);
+        shared_.push_back(SharedStringCell{cells.size(), position_.row, position_.column, *index});
+        return cells.add(position_.row, position_.column, Text{});
+    }
+
     Result<Cell> make_cell() const {
-        if (type_ == "s") {
-            if (value_.empty()) return Cell{Empty{}};
-            auto const index = parse_unsigned(value_, ~std::uint64_t{0});
-            auto const text = index ? strings_.get(*index) : std::nullopt;
-            if (!text) return fail("shared string " + value_ + " does not exist");
-            return Cell{Text{std::string(*text)}};
-        }
-        if (type_ == "inlineStr" || (has_inline_ && type_ == "n"))
+        if (type_ == CellType::SharedString) return Cell{Empty{}};
+        if (type_ == CellType::InlineString || (has_inline_ && type_ == CellType::Number))
             return Cell{Text{decode_ooxml_escapes(inline_)}};
-        if (type_ == "str") return Cell{Text{decode_ooxml_escapes(value_)}};
+        if (type_ == CellType::FormulaString) return Cell{Text{decode_ooxml_escapes(value_)}};
         if (value_.empty()) return Cell{Empty{}};  // a formatted cell without a value
-        if (type_ == "b") {
+        if (type_ == CellType::Boolean) {
             if (value_ == "1" || value_ == "true") return Cell{Boolean{true}};
             if (value_ == "0" || value_ == "false") return Cell{Boolean{false}};
             return fail("invalid boolean " + value_);
         }
-        if (type_ == "e") return Cell{ErrorValue{value_}};
-        if (type_ == "d") return Cell{DateTimeText{value_}};
-        if (type_ != "n") return fail("unknown cell type " + type_);
-        auto const number = parse_f64(value_);
+        if (type_ == CellType::Error) return Cell{ErrorValue{value_}};
+        if (type_ == CellType::Date) return Cell{DateTimeText{value_}};
+        if (type_ != CellType::Number) return fail("unknown cell type");
+        auto const number = parse_number(value_);
         if (!number) return fail("invalid number " + value_);
         return formats_.number_cell(*number, style_);
     }
 
-    const SharedStrings& strings_;
+    struct SharedStringCell {
+        std::size_t cell;  // index in `cells`
+        std::uint64_t row;
+        std::uint64_t column;
+        std::uint64_t string_index;
+    };
+
     const NumberFormats& formats_;
+    std::vector<SharedStringCell> shared_;
     std::uint64_t row_ = 0;
     std::uint64_t next_row_ = 0;
     std::uint64_t next_column_ = 0;
     CellPosition position_;
-    std::string type_;
+    CellType type_ = CellType::Number;
     std::uint32_t style_ = 0;
     std::string value_;
     std::string inline_;
@@ -249,7 +320,7 @@ class SheetReader final : public XmlHandler {
 
 Status stream_part(const ZipArchive& archive, const std::string& part, std::size_t limit,
                    XmlHandler& handler) {
-    XmlStream stream(handler);
+    XmlStream stream(handler, XmlNames::LocalOnly);
     auto status = archive.stream(part, limit,
                                  [&stream](std::string_view chunk) { return stream.feed(chunk); });
     if (status) status = stream.finish();
@@ -257,8 +328,30 @@ Status stream_part(const ZipArchive& archive, const std::string& part, std::size
     return {};
 }
 
+// The shared strings through a handle of their own on the bytes, so that they can be read on
+// another thread.
+Result<SharedStrings> read_shared_strings(WorkbookBytes bytes, std::string part) {
+    auto archive = ZipArchive::open(*bytes);
+    if (!archive) return fail(std::move(archive.error()));
+    SharedStringsReader reader;
+    auto status = stream_part(*archive, part, kMaxSharedStringsBytes, reader);
+    if (!status) return fail(std::move(status.error()));
+    return std::move(reader.strings);
+}
+
+Result<NumberFormats> read_formats(const ZipArchive& archive,
+                                   const std::vector<Relationship>& relationships) {
+    NumberFormats formats;
+    auto const r = find_relationship(relationships, "styles");
+    if (!r || !archive.contains(r->target)) return formats;
+    StylesReader reader(formats);
+    auto status = stream_part(archive, r->target, kMaxStylesBytes, reader);
+    if (!status) return fail(std::move(status.error()));
+    return formats;
+}
+
 class XlsxWorkbook final : public Workbook {
-  public:
+public:
     XlsxWorkbook(WorkbookBytes bytes, ZipArchive archive, std::string workbook_part)
         : bytes_(std::move(bytes)),
           archive_(std::move(archive)),
@@ -289,37 +382,49 @@ class XlsxWorkbook final : public Workbook {
         if (index == names_.size()) return fail("no sheet named " + std::string(sheet_name));
         if (parts_[index].empty() || !archive_.contains(parts_[index]))
             return fail("the part of sheet " + std::string(sheet_name) + " is missing");
-        auto loaded = load_shared_parts();
-        if (!loaded) return fail(std::move(loaded.error()));
-        SheetReader reader(strings_, formats_);
-        auto status = stream_part(archive_, parts_[index], kMaxSheetBytes, reader);
-        if (!status) return fail(std::move(status.error()));
+        // The sheet inflates on a thread of its own while the styles are read, and the shared
+        // strings are read on another while the sheet is parsed.
+        auto sheet = PrefetchedEntry::start(*bytes_, parts_[index], kMaxSheetBytes);
+        if (!sheet) return fail(std::move(sheet.error()));
+        if (!formats_) {
+            auto formats = read_formats(archive_, relationships_);
+            if (!formats) return fail(std::move(formats.error()));
+            formats_ = std::move(*formats);
+        }
+        std::future<Result<SharedStrings>> strings;
+        if (!strings_) {
+            auto started = start_reading_strings();
+            if (!started) return fail(std::move(started.error()));
+            strings = std::move(*started);
+        }
+
+        SheetReader reader(*formats_);
+        XmlStream stream(reader, XmlNames::LocalOnly);
+        auto status =
+            (*sheet)->stream([&stream](std::string_view chunk) { return stream.feed(chunk); });
+        if (status) status = stream.finish();
+        if (strings.valid()) {
+            auto table = strings.get();
+            if (!table) return fail(std::move(table.error()));
+            strings_ = std::move(*table);
+        }
+        if (!status) return fail(parts_[index] + ": " + status.error());
+        auto filled = reader.fill_shared_strings(*strings_);
+        if (!filled) return fail(parts_[index] + ": " + filled.error());
         return std::move(reader.cells).finish();
     }
 
-  private:
-    // Shared strings and styles are read with the first sheet, under the sheet's limits.
-    Status load_shared_parts() {
-        if (shared_loaded_) return {};
-        SharedStrings strings;
-        NumberFormats formats;
-        if (auto const r = find_relationship(relationships_, "sharedStrings");
-            r && archive_.contains(r->target)) {
-            SharedStringsReader reader;
-            auto status = stream_part(archive_, r->target, kMaxSharedStringsBytes, reader);
-            if (!status) return status;
-            strings = std::move(reader.strings);
+private:
+    Result<std::future<Result<SharedStrings>>> start_reading_strings() const {
+        auto const r = find_relationship(relationships_, "sharedStrings");
+        if (!r || !archive_.contains(r->target))
+            return std::async(std::launch::deferred,
+                              [] { return Result<SharedStrings>(SharedStrings{}); });
+        try {
+            return std::async(std::launch::async, read_shared_strings, bytes_, r->target);
+        } catch (const std::system_error& e) {
+            return fail(std::string("cannot start reading the shared strings: ") + e.what());
         }
-        if (auto const r = find_relationship(relationships_, "styles");
-            r && archive_.contains(r->target)) {
-            StylesReader reader(formats);
-            auto status = stream_part(archive_, r->target, kMaxStylesBytes, reader);
-            if (!status) return status;
-        }
-        strings_ = std::move(strings);
-        formats_ = std::move(formats);
-        shared_loaded_ = true;
-        return {};
     }
 
     WorkbookBytes bytes_;
@@ -328,9 +433,9 @@ class XlsxWorkbook final : public Workbook {
     std::vector<Relationship> relationships_;
     std::vector<std::string> names_;
     std::vector<std::string> parts_;
-    SharedStrings strings_;
-    NumberFormats formats_;
-    bool shared_loaded_ = false;
+    // Read with the first sheet, so that their limits count as the sheet's.
+    std::optional<SharedStrings> strings_;
+    std::optional<NumberFormats> formats_;
 };
 
 }  // namespace

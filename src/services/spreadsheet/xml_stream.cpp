@@ -11,31 +11,46 @@ namespace {
 constexpr XML_Char kNamespaceSeparator = '\x1F';
 constexpr std::size_t kMaxFeedBytes = 1u << 20;  // expat takes an int length
 
-XmlName split_name(std::string_view name) {
-    auto const cut = name.find(kNamespaceSeparator);
-    if (cut == std::string_view::npos) return XmlName{{}, name};
-    return XmlName{name.substr(0, cut), name.substr(cut + 1)};
+}  // namespace
+
+XmlName split_xml_name(const XML_Char* raw, XmlNames names) {
+    // One pass finds both the end and the last separator: names are short and many.
+    char const separator = names == XmlNames::LocalOnly ? ':' : kNamespaceSeparator;
+    const XML_Char* cut = nullptr;
+    const XML_Char* end = raw;
+    for (; *end != '\0'; ++end)
+        if (*end == separator) cut = end;
+    if (cut == nullptr)
+        return XmlName{{}, std::string_view(raw, static_cast<std::size_t>(end - raw))};
+    std::string_view const local(cut + 1, static_cast<std::size_t>(end - cut - 1));
+    if (names == XmlNames::LocalOnly) return XmlName{{}, local};
+    return XmlName{std::string_view(raw, static_cast<std::size_t>(cut - raw)), local};
 }
 
-}  // namespace
+XmlName XmlAttributes::name_of(const XML_Char* raw) const {
+    return split_xml_name(raw, names_);
+}
 
 std::optional<std::string_view> XmlAttributes::get(std::string_view local) const {
     for (const XML_Char** p = pairs_; *p != nullptr; p += 2)
-        if (split_name(p[0]).local == local) return std::string_view(p[1]);
+        if (name_of(p[0]).local == local) return std::string_view(p[1]);
     return std::nullopt;
 }
 
 std::optional<std::string_view> XmlAttributes::get(std::string_view uri,
                                                    std::string_view local) const {
     for (const XML_Char** p = pairs_; *p != nullptr; p += 2) {
-        XmlName const name = split_name(p[0]);
+        XmlName const name = name_of(p[0]);
         if (name.local == local && name.uri == uri) return std::string_view(p[1]);
     }
     return std::nullopt;
 }
 
-XmlStream::XmlStream(XmlHandler& handler)
-    : handler_(handler), parser_(XML_ParserCreateNS(nullptr, kNamespaceSeparator)) {
+XmlStream::XmlStream(XmlHandler& handler, XmlNames names)
+    : handler_(handler),
+      names_(names),
+      parser_(names == XmlNames::Namespaced ? XML_ParserCreateNS(nullptr, kNamespaceSeparator)
+                                            : XML_ParserCreate(nullptr)) {
     XML_SetUserData(parser_.get(), this);
     XML_SetElementHandler(parser_.get(), &XmlStream::on_start, &XmlStream::on_end);
     XML_SetCharacterDataHandler(parser_.get(), &XmlStream::on_text);
@@ -49,13 +64,14 @@ void XmlStream::stop(std::string error) {
 
 void XmlStream::on_start(void* self, const XML_Char* name, const XML_Char** attributes) {
     auto& stream = *static_cast<XmlStream*>(self);
-    auto status = stream.handler_.start_element(split_name(name), XmlAttributes(attributes));
+    auto status = stream.handler_.start_element(split_xml_name(name, stream.names_),
+                                                XmlAttributes(attributes, stream.names_));
     if (!status) stream.stop(std::move(status.error()));
 }
 
 void XmlStream::on_end(void* self, const XML_Char* name) {
     auto& stream = *static_cast<XmlStream*>(self);
-    auto status = stream.handler_.end_element(split_name(name));
+    auto status = stream.handler_.end_element(split_xml_name(name, stream.names_));
     if (!status) stream.stop(std::move(status.error()));
 }
 
@@ -95,8 +111,8 @@ Status XmlStream::finish() {
     return parse("", 0, true);
 }
 
-Status parse_xml(std::string_view document, XmlHandler& handler) {
-    XmlStream stream(handler);
+Status parse_xml(std::string_view document, XmlHandler& handler, XmlNames names) {
+    XmlStream stream(handler, names);
     auto status = stream.feed(document);
     if (!status) return status;
     return stream.finish();

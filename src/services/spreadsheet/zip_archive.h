@@ -15,7 +15,7 @@
 namespace zv::spreadsheet {
 
 class ZipArchive {
-  public:
+public:
     using ChunkSink = std::function<Status(std::string_view chunk)>;
 
     // `bytes` must stay alive and unchanged as long as the archive.
@@ -28,7 +28,7 @@ class ZipArchive {
     [[nodiscard]] Status stream(std::string_view name, std::size_t limit,
                                 const ChunkSink& sink) const;
 
-  private:
+private:
     struct Closer {
         void operator()(zip_t* archive) const { zip_discard(archive); }
     };
