@@ -11,6 +11,7 @@ packages=(
   libayatana-appindicator3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   wrk python3
+  libreoffice-writer-nogui poppler-utils fonts-noto-cjk
   libreoffice-calc-nogui xlsx2csv
 )
 

@@ -12,7 +12,8 @@ namespace zv::api {
 [[nodiscard]] http::RouteTable history_routes();   // field history
 [[nodiscard]] http::RouteTable logo_routes();      // company logo
 [[nodiscard]] http::RouteTable deal_routes();      // deals, items, numbering
-[[nodiscard]] http::RouteTable document_routes();  // generation, documents, docx
+[[nodiscard]] http::RouteTable document_routes();  // generation, documents
+[[nodiscard]] http::RouteTable docx_routes();      // a stored document as a Word file
 [[nodiscard]] http::RouteTable seal_routes();      // seals, bindings
 [[nodiscard]] http::RouteTable enhance_routes();   // import, templates, label sets
 [[nodiscard]] http::RouteTable system_routes();    // settings, backup, autostart

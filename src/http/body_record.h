@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "http/json_text.h"
 #include "http/response.h"
 #include "util/result.h"
 
@@ -37,16 +38,36 @@ public:
     [[nodiscard]] Result<std::optional<std::vector<std::string>>, Response> optional_string_list(
         std::string_view key) const;
 
+    // A list of nested records: the number of its elements, refused unless it is a list.
+    [[nodiscard]] Result<std::size_t, Response> required_array(std::string_view key) const;
+    // Element `index` of the list `key` read as the record `record_name`; its refusals point
+    // at the element's own place in the body text.
+    [[nodiscard]] BodyRecord element(std::string_view key, std::size_t index,
+                                     std::string record_name) const;
+
     // The member itself (nullptr when absent), for nested records.
     [[nodiscard]] const Json* member(std::string_view key) const;
     // A refusal with a reader message of the caller's own.
     [[nodiscard]] Response refuse(std::string_view reader_message) const;
+    // A refusal whose message gets the line and column of the member `key` appended.
+    [[nodiscard]] Response refuse_member(std::string_view key,
+                                         std::string_view reader_message) const;
     [[nodiscard]] const std::string& record_name() const { return record_name_; }
 
 private:
+    BodyRecord(const Json& body, std::string record_name, std::string_view raw,
+               std::vector<JsonStep> steps);
+
+    [[nodiscard]] Response type_error(const Json& value, std::vector<JsonStep> steps,
+                                      std::string_view expected) const;
+    [[nodiscard]] Response missing_field(std::string_view key) const;
+    [[nodiscard]] std::vector<JsonStep> steps_to(std::string_view key) const;
+    [[nodiscard]] std::string position_of(const std::vector<JsonStep>& steps, bool at_end) const;
+
     const Json& body_;
     std::string record_name_;
     std::string_view raw_;
+    std::vector<JsonStep> steps_;  // from the body's root to this record
 };
 
 }  // namespace zv::http

@@ -18,10 +18,17 @@ namespace zv::http {
 using RequestLayer =
     std::function<std::optional<Response>(const app::AppState&, const Request&)>;
 
+// Whether the request layer may block (read the database) for this request.
+using RequestPredicate = std::function<bool(const Request&)>;
+
 struct ServerOptions {
     RouteTable routes;
     Handler fallback;    // every request no route takes
     RequestLayer guard;  // cross-site check and login guard
+    // Requests for which this says false pass the guard on the I/O thread; when it is not
+    // set, the guard always runs on the worker pool.
+    RequestPredicate guard_may_block;
+    bool fallback_inline = false;    // the fallback never blocks
     std::size_t io_threads = 0;      // 0: one per logical processor
     std::size_t worker_threads = 0;  // 0: twice the processors, at least 8
 };

@@ -24,6 +24,16 @@ struct HttpResult {
     [[nodiscard]] std::string header(std::string_view name) const;  // "" when absent
 };
 
+// The blocking client under TestServer, for servers a test builds itself: one connection per
+// call, "Host: 127.0.0.1:<port>" unless the headers name one.
+[[nodiscard]] HttpResult http_request(std::uint16_t port, const std::string& method,
+                                      const std::string& target, const std::string& body = "",
+                                      const Headers& headers = {});
+// Writes the bytes as they are and reads up to `answers` answers (fewer when the server
+// closes first), for malformed or partial requests.
+[[nodiscard]] std::vector<HttpResult> http_send_raw(std::uint16_t port, const std::string& bytes,
+                                                    std::size_t answers = 1);
+
 // A temporary folder removed with the object.
 class TempDir {
 public:
@@ -54,8 +64,17 @@ public:
     [[nodiscard]] HttpResult del_json(const std::string& target, const Json& body,
                                       const Headers& headers = {});
 
-    // Stores an access password (hashed) directly, as the settings page would.
+    // http_send_raw to this server.
+    [[nodiscard]] std::vector<HttpResult> send_raw(const std::string& bytes,
+                                                   std::size_t answers = 1);
+
+    // Stores an access password (hashed) directly, as the settings page would (which also
+    // ends every login).
     void set_password(const std::string& password);
+    // Stores a setting's value exactly as given.
+    void set_setting(const std::string& key, const std::string& value);
+    // The stored value of a setting, "" when missing.
+    [[nodiscard]] std::string setting(const std::string& key);
     // Logs in with the password and returns {"Authorization", "Bearer <token>"}.
     [[nodiscard]] Headers login(const std::string& password);
 

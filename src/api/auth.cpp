@@ -1,0 +1,169 @@
+#include "api/auth.h"
+
+#include <algorithm>
+#include <array>
+#include <boost/beast/core/string.hpp>
+
+#include "api/route_table.h"
+#include "http/body_record.h"
+#include "http/cross_site.h"
+#include "util/password.h"
+#include "util/uuid.h"
+
+namespace zv::api {
+
+namespace {
+
+constexpr std::array<std::string_view, 7> kPublicPaths{
+    "/api/auth/login",   "/api/auth/status",     "/api/health",          "/api/config",
+    "/api/update/check", "/api/update/manifest", "/api/update/progress",
+};
+constexpr std::string_view kApiPrefix = "/api/";
+constexpr std::string_view kUploadsPrefix = "/uploads/";
+constexpr std::string_view kBearerPrefix = "Bearer ";
+constexpr std::string_view kTokenCookie = "corvath_token";
+// The cookie goes only to the uploads tree, where images cannot send a header.
+constexpr char kTokenCookieAttributes[] = "; Path=/uploads; HttpOnly; SameSite=Strict; Max-Age=";
+
+constexpr char kPasswordKey[] = "access_password";
+constexpr char kSelectSetting[] = "SELECT value FROM settings WHERE key = ?1";
+// Replaces a password kept as plain text by an earlier version, unless it changed meanwhile.
+constexpr char kUpgradePassword[] = "UPDATE settings SET value = ?1 WHERE key = ?2 AND value = ?3";
+
+constexpr char kReadSettingFailed[] = "读取设置失败: ";
+constexpr char kLoginRequired[] = "需要登录";
+constexpr char kWrongPassword[] = "密码错误";
+constexpr char kCrossSiteRefused[] = "跨站请求被拒绝";
+constexpr unsigned kUnauthorized = 401;
+constexpr unsigned kForbidden = 403;
+
+bool is_public_path(std::string_view path) {
+    return std::find(kPublicPaths.begin(), kPublicPaths.end(), path) != kPublicPaths.end();
+}
+
+bool needs_guard(std::string_view path) {
+    if (is_public_path(path)) return false;
+    return path.starts_with(kApiPrefix) || path.starts_with(kUploadsPrefix);
+}
+
+// The value of the cookie `name` in the request's Cookie headers, "" when absent.
+std::string cookie_value(const http::Request& request, std::string_view name) {
+    for (auto const& [key, value] : request.headers) {
+        if (!boost::beast::iequals(key, "Cookie")) continue;
+        std::string_view rest = value;
+        while (!rest.empty()) {
+            auto const semicolon = rest.find(';');
+            std::string_view pair = rest.substr(0, semicolon);
+            rest = semicolon == std::string_view::npos ? std::string_view()
+                                                       : rest.substr(semicolon + 1);
+            while (pair.starts_with(' ')) pair.remove_prefix(1);
+            auto const eq = pair.find('=');
+            if (eq != std::string_view::npos && pair.substr(0, eq) == name)
+                return std::string(pair.substr(eq + 1));
+        }
+    }
+    return {};
+}
+
+bool has_live_token(const app::AppState& state, const http::Request& request) {
+    auto const now = app::TokenStore::Clock::now();
+    if (state.tokens->is_live(bearer_token(request.header("Authorization")), now)) return true;
+    if (!request.path.starts_with(kUploadsPrefix)) return false;
+    std::string const cookie = cookie_value(request, kTokenCookie);
+    return !cookie.empty() && state.tokens->is_live(cookie, now);
+}
+
+// A stored plain-text password is replaced by its hash; failing that, the next login retries.
+void upgrade_legacy_password(db::Pool& pool, const std::string& stored,
+                             const std::string& password) {
+    auto hash = hash_password(password);
+    if (!hash) return;
+    auto conn = pool.acquire();
+    if (!conn) return;
+    auto stmt = (**conn).prepare_cached(kUpgradePassword);
+    if (!stmt) return;
+    stmt->bind_all(*hash, kPasswordKey, stored);
+    (void)stmt->run();
+}
+
+http::Reply login(http::Context& ctx) {
+    auto body = ctx.json_body();
+    if (!body) return std::move(body).error();
+    http::BodyRecord const record(*body, "LoginBody", ctx.request().body);
+    auto password = record.required_string("password");
+    if (!password) return std::move(password).error();
+
+    db::Pool& pool = *ctx.state().db;
+    auto stored = get_setting(pool, kPasswordKey);
+    if (!stored) return http::internal_error(kReadSettingFailed + stored.error());
+    if (!stored->empty()) {
+        if (!verify_password(*stored, *password)) return http::bad_request(kWrongPassword);
+        if (!is_password_hash(*stored)) upgrade_legacy_password(pool, *stored, *password);
+    }
+
+    std::string token = uuid_v4();
+    ctx.state().tokens->insert(token, app::TokenStore::Clock::now() + app::kTokenLifetime);
+    auto const lifetime = app::kTokenLifetime.count();
+    http::Response response = http::ok_envelope({{"expires_in", lifetime}, {"token", token}});
+    response.header("Set-Cookie", std::string(kTokenCookie) + "=" + token + kTokenCookieAttributes +
+                                      std::to_string(lifetime));
+    return response;
+}
+
+http::Reply auth_status(http::Context& ctx) {
+    auto stored = get_setting(*ctx.state().db, kPasswordKey);
+    // A setting that cannot be read counts as no password here.
+    bool const required = stored.ok() && !stored->empty();
+    return http::ok_envelope({{"password_required", required}});
+}
+
+}  // namespace
+
+Result<std::string> get_setting(db::Pool& pool, std::string_view key) {
+    auto conn = pool.acquire();
+    if (!conn) return fail(std::move(conn).error());
+    auto stmt = (**conn).prepare_cached(kSelectSetting);
+    if (!stmt) return fail(std::move(stmt).error());
+    stmt->bind(key);
+    auto row = stmt->step();
+    if (!row) return fail(std::move(row).error());
+    if (!*row) return std::string();
+    return stmt->column_text(0);
+}
+
+std::string bearer_token(std::string_view authorization) {
+    bool const readable = std::all_of(authorization.begin(), authorization.end(),
+                                      [](char c) { return c == '\t' || (c >= ' ' && c <= '~'); });
+    if (!readable || !authorization.starts_with(kBearerPrefix)) return {};
+    return std::string(authorization.substr(kBearerPrefix.size()));
+}
+
+std::optional<http::Response> auth_guard(const app::AppState& state, const http::Request& request) {
+    if (!needs_guard(request.path)) return std::nullopt;
+    auto stored = get_setting(*state.db, kPasswordKey);
+    if (!stored)
+        return http::error_response(http::internal_error(kReadSettingFailed + stored.error()));
+    if (stored->empty()) return std::nullopt;
+    if (has_live_token(state, request)) return std::nullopt;
+    return http::error_response(http::app_error(kUnauthorized, kLoginRequired));
+}
+
+std::optional<http::Response> request_layer(const app::AppState& state,
+                                            const http::Request& request) {
+    if (http::is_cross_site_request(request, http::machine_host_name()))
+        return http::error_response(http::app_error(kForbidden, kCrossSiteRefused));
+    return auth_guard(state, request);
+}
+
+bool request_layer_may_block(const http::Request& request) {
+    return needs_guard(request.path);
+}
+
+http::RouteTable auth_routes() {
+    return {
+        {.method = "POST", .path = "/api/auth/login", .handler = login},
+        {.method = "GET", .path = "/api/auth/status", .handler = auth_status},
+    };
+}
+
+}  // namespace zv::api

@@ -1,0 +1,66 @@
+// GET /api/documents/:id/docx: a stored document downloaded as a Word file.
+
+#include "api/route_table.h"
+#include "db/repository.h"
+#include "services/docx/export.h"
+
+namespace zv::api {
+
+namespace {
+
+constexpr char kDocumentSql[] = "SELECT doc_no, snapshot_json FROM documents WHERE id = ?1";
+constexpr char kInvalidHeaderValue[] = "failed to parse header value";
+
+// A quoted header parameter carries printable ASCII only; control characters never reach
+// here, other bytes (a hand-edited number in another script) cannot be sent.
+bool is_header_safe(std::string_view text) {
+    for (char const c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
+            return false;
+    return true;
+}
+
+// The stored number and snapshot of one document, or the error answer.
+Result<db::Json, http::AppError> load_document(const app::AppState& state, std::int64_t id) {
+    auto const query_failed = [](const std::string& error) {
+        return fail(http::internal_error("查询单据失败: " + error));
+    };
+    auto conn = state.db->acquire();
+    if (!conn) return query_failed(conn.error());
+    auto stmt = (*conn)->prepare_cached(kDocumentSql);
+    if (!stmt) return query_failed(stmt.error());
+    stmt->bind(id);
+    auto const has_row = stmt->step();
+    if (!has_row) return query_failed(has_row.error());
+    if (!*has_row) return fail(http::not_found("单据不存在"));
+    return db::row_to_json(*stmt);
+}
+
+http::Reply export_docx(http::Context& ctx) {
+    auto id = ctx.path_i64("id");
+    if (!id) return std::move(id).error();
+
+    auto row = load_document(ctx.state(), *id);
+    if (!row) return std::move(row).error();
+
+    auto file = services::docx::export_document(row->value("doc_no", db::Json()),
+                                                row->value("snapshot_json", db::Json()));
+    if (!file) return http::internal_error(std::move(file).error());
+    if (!is_header_safe(file->file_name)) return http::plain_text(500, kInvalidHeaderValue);
+
+    http::Response response;
+    response.header("Content-Type", std::string(services::docx::kDocxContentType));
+    response.header("Content-Disposition", "attachment; filename=\"" + file->file_name + "\"");
+    response.body = std::move(file->bytes);
+    return response;
+}
+
+}  // namespace
+
+http::RouteTable docx_routes() {
+    return {
+        {.method = "GET", .path = "/api/documents/:id/docx", .handler = export_docx},
+    };
+}
+
+}  // namespace zv::api

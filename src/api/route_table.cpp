@@ -1,0 +1,34 @@
+#include "api/route_table.h"
+
+#include <iterator>
+
+#include "api/auth.h"
+
+namespace zv::api {
+
+namespace {
+
+// Until the web interface is served, every path that no route takes is simply absent.
+http::Reply not_found_fallback(http::Context&) {
+    return http::bare(404);
+}
+
+void append(http::RouteTable& all, http::RouteTable group) {
+    all.insert(all.end(), std::make_move_iterator(group.begin()),
+               std::make_move_iterator(group.end()));
+}
+
+}  // namespace
+
+http::ServerOptions build_router() {
+    http::ServerOptions options;
+    append(options.routes, core_routes());
+    append(options.routes, auth_routes());
+    append(options.routes, docx_routes());
+    options.fallback = not_found_fallback;
+    options.guard = request_layer;
+    options.guard_may_block = request_layer_may_block;
+    return options;
+}
+
+}  // namespace zv::api

@@ -1,0 +1,330 @@
+#include "http/connection.h"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <chrono>
+#include <exception>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace zv::http {
+
+namespace {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = beast::http;
+
+constexpr std::uint32_t kHeaderLimit = 32 * 1024;
+constexpr auto kHeaderTimeout = std::chrono::seconds(30);  // also how long an idle connection stays
+constexpr auto kBodyTimeout = std::chrono::seconds(120);
+constexpr auto kWriteTimeout = std::chrono::seconds(60);
+// After an early answer the client may still be sending its body; reading it for a short
+// while before closing keeps the system from resetting the connection under the answer.
+constexpr auto kLingerTime = std::chrono::seconds(2);
+constexpr std::size_t kLingerLimit = 32 * 1024 * 1024;
+constexpr std::size_t kLingerChunk = 16 * 1024;
+
+constexpr unsigned kPayloadTooLarge = 413;
+constexpr unsigned kHeaderTooLarge = 431;
+constexpr char kBodyTooLarge[] = "Failed to buffer the request body: length limit exceeded";
+constexpr char kUnexpectedFailure[] = "处理请求失败: ";
+
+constexpr auto kNoThrow = net::as_tuple(net::use_awaitable);
+
+using HeaderParser = bhttp::request_parser<bhttp::empty_body>;
+using BodyParser = bhttp::request_parser<bhttp::string_body>;
+
+// What happens to the connection after one exchange.
+enum class Next { KeepAlive, Close, LingerClose };
+
+struct Exchange {
+    unsigned version = 11;
+    bool keep_alive = false;
+    bool is_head = false;
+    bool expects_continue = false;
+};
+
+struct Target {
+    std::string path;
+    std::string query;
+};
+
+// Origin form ("/a?b"), absolute form ("http://host/a?b") or "*"; nullopt for anything else.
+std::optional<Target> split_target(std::string_view target) {
+    if (target == "*") return Target{"*", ""};
+    if (!target.starts_with('/')) {
+        auto const scheme_end = target.find("://");
+        std::string_view const scheme = scheme_end == std::string_view::npos
+                                            ? std::string_view()
+                                            : target.substr(0, scheme_end);
+        if (!beast::iequals(scheme, "http") && !beast::iequals(scheme, "https"))
+            return std::nullopt;
+        std::string_view const rest = target.substr(scheme_end + 3);
+        auto const path_start = rest.find_first_of("/?");
+        if (path_start == std::string_view::npos) return Target{"/", ""};
+        target = rest.substr(path_start);
+        if (target.starts_with('?')) return Target{"/", std::string(target.substr(1))};
+    }
+    auto const question = target.find('?');
+    if (question == std::string_view::npos) return Target{std::string(target), ""};
+    return Target{std::string(target.substr(0, question)),
+                  std::string(target.substr(question + 1))};
+}
+
+std::optional<Request> to_request(const HeaderParser::value_type& head) {
+    auto target = split_target(head.target());
+    if (!target) return std::nullopt;
+    Request request;
+    request.method = std::string(head.method_string());
+    request.path = std::move(target->path);
+    request.query = std::move(target->query);
+    for (auto const& field : head)
+        request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+    return request;
+}
+
+// A header written from data must not end the header block early.
+std::string header_safe(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c == '\r' || c == '\n' || c == '\0') c = ' ';
+    return out;
+}
+
+bool is_protocol_error(const beast::error_code& ec) {
+    return ec.category() == bhttp::make_error_code(bhttp::error::bad_method).category();
+}
+
+Response unexpected_failure(std::string_view what) {
+    return error_response(internal_error(kUnexpectedFailure + std::string(what)));
+}
+
+// Handlers and the guard report failures as values; anything thrown past them ends here.
+template <class F>
+auto last_resort(F&& f) noexcept -> std::invoke_result_t<F&> {
+    try {
+        return f();
+    } catch (const std::exception& e) {
+        return unexpected_failure(e.what());
+    } catch (...) {
+        return unexpected_failure("unknown exception");
+    }
+}
+
+// Runs `f` on the worker pool and resumes the caller on its own connection afterwards.
+template <class F>
+net::awaitable<std::invoke_result_t<F&>> on_worker(net::thread_pool& pool, F& f) {
+    using R = std::invoke_result_t<F&>;
+    co_return co_await net::co_spawn(
+        pool.get_executor(), [&f]() -> net::awaitable<R> { co_return f(); }, net::use_awaitable);
+}
+
+class Session {
+public:
+    Session(const ServingContext& serving, net::ip::tcp::socket socket)
+        : serving_(serving), stream_(std::move(socket)) {}
+
+    net::awaitable<void> run() {
+        while (true) {
+            Next const next = co_await serve_one();
+            if (next == Next::KeepAlive) continue;
+            if (next == Next::LingerClose) co_await linger();
+            break;
+        }
+        beast::error_code ec;
+        stream_.socket().shutdown(net::ip::tcp::socket::shutdown_both, ec);
+        stream_.close();
+    }
+
+private:
+    net::awaitable<Next> serve_one() {
+        HeaderParser parser;
+        parser.header_limit(kHeaderLimit);
+        parser.body_limit(boost::none);  // the route's own limit is applied below
+        stream_.expires_after(kHeaderTimeout);
+        auto [ec, n] = co_await bhttp::async_read_header(stream_, buffer_, parser, kNoThrow);
+        if (ec) co_return co_await refuse_malformed(ec);
+
+        auto const& head = parser.get();
+        Exchange ex;
+        ex.version = head.version();
+        ex.keep_alive = head.keep_alive();
+        ex.is_head = head.method() == bhttp::verb::head;
+        ex.expects_continue = beast::iequals(head[bhttp::field::expect], "100-continue");
+        auto request = to_request(head);
+        if (!request) co_return co_await answer(ex, bare(400), false, Next::LingerClose);
+
+        if (auto refusal = co_await run_guard(*request))
+            co_return co_await answer_unread(parser, ex, std::move(*refusal));
+
+        RouteMatch match = serving_.router.match(request->method, request->path);
+        if (match.kind == RouteMatch::Kind::MethodNotAllowed) {
+            Response refused = bare(405);
+            refused.header("Allow", match.allow);
+            co_return co_await answer_unread(parser, ex, std::move(refused));
+        }
+        if (match.kind == RouteMatch::Kind::NotFound) {
+            Context ctx(serving_.state, *request, {});
+            Response r = co_await run_handler(serving_.options.fallback, ctx,
+                                              serving_.options.fallback_inline);
+            co_return co_await answer_unread(parser, ex, std::move(r));
+        }
+
+        const Route& route = *match.route;
+        if (!parser.is_done()) {
+            auto body = co_await read_body(parser, ex, route.body_limit);
+            if (!body) co_return Next::LingerClose;
+            request->body = std::move(*body);
+        }
+        Context ctx(serving_.state, *request, std::move(match.params));
+        Response r = co_await run_handler(route.handler, ctx, route.inline_handler);
+        co_return co_await answer(ex, std::move(r), ex.keep_alive, Next::Close);
+    }
+
+    net::awaitable<Next> refuse_malformed(const beast::error_code& ec) {
+        // A closed or idle connection, or a client that stopped halfway: nothing to answer.
+        if (!is_protocol_error(ec) || ec == bhttp::error::end_of_stream ||
+            ec == bhttp::error::partial_message) {
+            co_return Next::Close;
+        }
+        unsigned const status = ec == bhttp::error::header_limit ? kHeaderTooLarge : 400;
+        co_return co_await answer(Exchange{}, bare(status), false, Next::LingerClose);
+    }
+
+    net::awaitable<std::optional<Response>> run_guard(const Request& request) {
+        auto const& options = serving_.options;
+        if (!options.guard) co_return std::nullopt;
+        auto call = [&]() -> std::optional<Response> {
+            return last_resort([&] { return options.guard(serving_.state, request); });
+        };
+        if (options.guard_may_block && !options.guard_may_block(request)) co_return call();
+        co_return co_await on_worker(serving_.workers, call);
+    }
+
+    net::awaitable<Response> run_handler(const Handler& handler, Context& ctx, bool inline_run) {
+        auto call = [&]() -> Response {
+            if (!handler) return bare(404);
+            return last_resort([&] { return std::move(handler(ctx)).response(); });
+        };
+        if (inline_run) co_return call();
+        co_return co_await on_worker(serving_.workers, call);
+    }
+
+    // The body of a route, within its limit; nullopt once the refusal has been answered.
+    net::awaitable<std::optional<std::string>> read_body(HeaderParser& parser, const Exchange& ex,
+                                                         std::size_t limit) {
+        if (auto const length = parser.content_length(); length && *length > limit) {
+            (void)co_await answer(ex, plain_text(kPayloadTooLarge, kBodyTooLarge), false,
+                                  Next::LingerClose);
+            co_return std::nullopt;
+        }
+        if (ex.expects_continue) {
+            bhttp::response<bhttp::empty_body> proceed{bhttp::status::continue_, ex.version};
+            stream_.expires_after(kWriteTimeout);
+            auto [ec, n] = co_await bhttp::async_write(stream_, proceed, kNoThrow);
+            if (ec) co_return std::nullopt;
+        }
+        BodyParser body_parser(std::move(parser));
+        body_parser.body_limit(limit);  // a chunked body is counted as it arrives
+        stream_.expires_after(kBodyTimeout);
+        auto [ec, n] = co_await bhttp::async_read(stream_, buffer_, body_parser, kNoThrow);
+        if (ec == bhttp::error::body_limit) {
+            (void)co_await answer(ex, plain_text(kPayloadTooLarge, kBodyTooLarge), false,
+                                  Next::LingerClose);
+            co_return std::nullopt;
+        }
+        if (ec) {
+            if (is_protocol_error(ec) && ec != bhttp::error::partial_message)
+                (void)co_await answer(ex, bare(400), false, Next::LingerClose);
+            co_return std::nullopt;
+        }
+        co_return std::move(body_parser.release().body());
+    }
+
+    // Answers a request whose body no handler reads. A body the client sends anyway is taken
+    // in and dropped, so that the connection can carry the next request.
+    net::awaitable<Next> answer_unread(HeaderParser& parser, const Exchange& ex, Response r) {
+        if (parser.is_done())
+            co_return co_await answer(ex, std::move(r), ex.keep_alive, Next::Close);
+        // A client waiting for "100 Continue" sends no body after a final answer.
+        bool drained = false;
+        if (!ex.expects_continue) drained = co_await discard_body(parser);
+        if (!drained) co_return co_await answer(ex, std::move(r), false, Next::LingerClose);
+        co_return co_await answer(ex, std::move(r), ex.keep_alive, Next::Close);
+    }
+
+    net::awaitable<bool> discard_body(HeaderParser& parser) {
+        if (auto const length = parser.content_length(); length && *length > kJsonBodyLimit)
+            co_return false;
+        BodyParser body_parser(std::move(parser));
+        body_parser.body_limit(kJsonBodyLimit);
+        stream_.expires_after(kBodyTimeout);
+        auto [ec, n] = co_await bhttp::async_read(stream_, buffer_, body_parser, kNoThrow);
+        co_return !ec;
+    }
+
+    // Writes the answer; `after` is what follows when the connection is not kept.
+    net::awaitable<Next> answer(const Exchange& ex, Response r, bool keep_alive, Next after) {
+        bool const written = co_await write(std::move(r), ex, keep_alive);
+        if (!written) co_return Next::Close;
+        co_return keep_alive ? Next::KeepAlive : after;
+    }
+
+    net::awaitable<bool> write(Response r, const Exchange& ex, bool keep_alive) {
+        bhttp::response<bhttp::string_body> res;
+        res.version(ex.version);
+        res.result(r.status >= 100 && r.status <= 999 ? r.status : 500);
+        for (auto const& [name, value] : r.headers)
+            res.insert(header_safe(name), header_safe(value));
+        res.keep_alive(keep_alive);
+        stream_.expires_after(kWriteTimeout);
+        if (ex.is_head) {
+            // The headers of the GET answer, its Content-Length included, without the body.
+            bhttp::response<bhttp::empty_body> head_only(std::move(res.base()));
+            head_only.content_length(r.body.size());
+            auto [ec, n] = co_await bhttp::async_write(stream_, head_only, kNoThrow);
+            co_return !ec;
+        }
+        res.body() = std::move(r.body);
+        res.prepare_payload();
+        auto [ec, n] = co_await bhttp::async_write(stream_, res, kNoThrow);
+        co_return !ec;
+    }
+
+    net::awaitable<void> linger() {
+        beast::error_code ec;
+        stream_.socket().shutdown(net::ip::tcp::socket::shutdown_send, ec);
+        std::vector<char> scratch(kLingerChunk);
+        auto const deadline = std::chrono::steady_clock::now() + kLingerTime;
+        std::size_t total = 0;
+        while (total < kLingerLimit && std::chrono::steady_clock::now() < deadline) {
+            stream_.expires_at(deadline);
+            auto [read_ec, n] = co_await stream_.async_read_some(net::buffer(scratch), kNoThrow);
+            if (read_ec) break;
+            total += n;
+        }
+    }
+
+    const ServingContext& serving_;
+    beast::tcp_stream stream_;
+    beast::flat_buffer buffer_;
+};
+
+}  // namespace
+
+net::awaitable<void> serve_connection(const ServingContext& serving, net::ip::tcp::socket socket) {
+    Session session(serving, std::move(socket));
+    try {
+        co_await session.run();
+    } catch (...) {
+        // A failure on one connection (such as memory running out) must not end the server.
+    }
+}
+
+}  // namespace zv::http

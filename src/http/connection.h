@@ -1,0 +1,26 @@
+#pragma once
+// Serving one accepted connection: requests one after another (keep-alive), each read
+// header first so that the route decides how much body it may send.
+
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/thread_pool.hpp>
+
+#include "app/app_state.h"
+#include "http/router.h"
+#include "http/server.h"
+
+namespace zv::http {
+
+// What every connection shares; owned by the server and outliving every connection.
+struct ServingContext {
+    const app::AppState& state;
+    const ServerOptions& options;
+    const Router& router;
+    boost::asio::thread_pool& workers;  // handlers that may block run here
+};
+
+[[nodiscard]] boost::asio::awaitable<void> serve_connection(const ServingContext& serving,
+                                                            boost::asio::ip::tcp::socket socket);
+
+}  // namespace zv::http

@@ -1,0 +1,159 @@
+#include "http/server.h"
+
+#include <algorithm>
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "http/connection.h"
+#include "http/router.h"
+
+namespace zv::http {
+
+namespace {
+
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+constexpr std::size_t kMinWorkers = 8;
+// After an accept failure (such as running out of descriptors) wait before the next try.
+constexpr auto kAcceptRetryDelay = std::chrono::milliseconds(50);
+
+std::size_t processors() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
+struct Server::Impl {
+    Impl(app::AppState s, ServerOptions o)
+        : state(std::move(s)),
+          options(std::move(o)),
+          router(options.routes),
+          io_threads(options.io_threads ? options.io_threads : processors()),
+          worker_threads(options.worker_threads ? options.worker_threads
+                                                : std::max(kMinWorkers, 2 * processors())),
+          ioc(std::make_unique<net::io_context>(static_cast<int>(io_threads))),
+          workers(std::make_unique<net::thread_pool>(worker_threads)) {
+        serving.emplace(ServingContext{state, options, router, *workers});
+    }
+
+    ~Impl() {
+        stop();
+        // Connections still waiting are destroyed with the context, while the router and the
+        // state they refer to are alive.
+        acceptor.reset();
+        ioc.reset();
+    }
+
+    void launch() { net::co_spawn(*ioc, accept_loop(), net::detached); }
+
+    net::awaitable<void> accept_loop() {
+        while (acceptor && acceptor->is_open()) {
+            tcp::socket socket(net::make_strand(*ioc));
+            auto [ec] = co_await acceptor->async_accept(socket, net::as_tuple(net::use_awaitable));
+            if (ec == net::error::operation_aborted) co_return;
+            if (ec) {
+                net::steady_timer pause(*ioc, kAcceptRetryDelay);
+                (void)co_await pause.async_wait(net::as_tuple(net::use_awaitable));
+                continue;
+            }
+            boost::system::error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
+            auto const executor = socket.get_executor();
+            net::co_spawn(executor, serve_connection(*serving, std::move(socket)), net::detached);
+        }
+    }
+
+    void stop() {
+        std::lock_guard lock(mutex);
+        if (stopped) return;
+        stopped = true;
+        ioc->stop();
+        for (auto& t : threads) {
+            if (!t.joinable()) continue;
+            if (t.get_id() == std::this_thread::get_id()) {
+                t.detach();  // asked from one of our own threads: it ends on its own
+            } else {
+                t.join();
+            }
+        }
+        // Jobs in flight finish; their answers go nowhere once the context has stopped.
+        if (workers) workers->join();
+    }
+
+    app::AppState state;
+    ServerOptions options;
+    Router router;
+    std::size_t io_threads;
+    std::size_t worker_threads;
+    std::unique_ptr<net::io_context> ioc;
+    std::unique_ptr<net::thread_pool> workers;
+    std::optional<ServingContext> serving;
+    std::optional<tcp::acceptor> acceptor;
+    std::vector<std::thread> threads;
+    std::mutex mutex;
+    bool stopped = false;
+};
+
+Server::Server(app::AppState state, ServerOptions options)
+    : impl_(std::make_unique<Impl>(std::move(state), std::move(options))) {}
+
+Server::~Server() = default;
+
+Result<std::uint16_t> Server::bind(const std::string& address, std::uint16_t port) {
+    boost::system::error_code ec;
+    auto const ip = net::ip::make_address(address, ec);
+    if (ec) return fail(ec.message());
+    tcp::endpoint const endpoint(ip, port);
+    tcp::acceptor acceptor(*impl_->ioc);
+    if (acceptor.open(endpoint.protocol(), ec); ec) return fail(ec.message());
+    if (acceptor.set_option(tcp::acceptor::reuse_address(true), ec); ec) return fail(ec.message());
+    if (acceptor.bind(endpoint, ec); ec) return fail(ec.message());
+    if (acceptor.listen(net::socket_base::max_listen_connections, ec); ec)
+        return fail(ec.message());
+    auto const local = acceptor.local_endpoint(ec);
+    std::uint16_t const bound = ec ? port : local.port();
+    impl_->acceptor.emplace(std::move(acceptor));
+    return bound;
+}
+
+Result<void> Server::run() {
+    if (!impl_->acceptor) return fail("the server is not bound to a port");
+    impl_->launch();
+    {
+        std::lock_guard lock(impl_->mutex);
+        for (std::size_t i = 1; i < impl_->io_threads; ++i)
+            impl_->threads.emplace_back([ioc = impl_->ioc.get()] { ioc->run(); });
+    }
+    try {
+        impl_->ioc->run();
+    } catch (const std::exception& e) {
+        return fail(std::string(e.what()));
+    }
+    return {};
+}
+
+void Server::start() {
+    if (!impl_->acceptor) return;
+    impl_->launch();
+    std::lock_guard lock(impl_->mutex);
+    for (std::size_t i = 0; i < impl_->io_threads; ++i)
+        impl_->threads.emplace_back([ioc = impl_->ioc.get()] { ioc->run(); });
+}
+
+void Server::stop() {
+    impl_->stop();
+}
+
+}  // namespace zv::http

@@ -1,0 +1,31 @@
+#pragma once
+// A stored document as a downloadable Word file: its name and its package bytes.
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "util/result.h"
+
+namespace zv::services::docx {
+
+inline constexpr std::string_view kDocxContentType =
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
+
+struct DocxFile {
+    std::string file_name;  // "{stem}.docx", safe inside a quoted header parameter
+    std::string bytes;
+};
+
+// The stored `doc_no` value (any JSON) as a file name: "document" when it is no non-empty
+// text; characters that file systems or the header refuse become "_".
+[[nodiscard]] std::string docx_file_name(const nlohmann::json& doc_no);
+
+// The stored snapshot text parsed, or an empty object when it is no text or does not parse.
+[[nodiscard]] nlohmann::json snapshot_from_stored(const nlohmann::json& snapshot_json);
+
+// Renders and packs one document; the error is the message for the user.
+[[nodiscard]] Result<DocxFile> export_document(const nlohmann::json& doc_no,
+                                               const nlohmann::json& snapshot_json);
+
+}  // namespace zv::services::docx

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/test_server.h"
+
+namespace zv::test {
+namespace {
+
+constexpr char kLoginRequired[] = R"({"code":401,"data":null,"message":"需要登录"})";
+
+TEST(AuthGuard, WithoutPasswordEveryPathPasses) {
+    TestServer server;
+    EXPECT_EQ(server.get("/api/nothing-here").status, 404u);  // reached the fallback
+    EXPECT_EQ(server.request("POST", "/api/update/download").status, 404u);
+}
+
+TEST(AuthGuard, WithPasswordGuardsApiPathsButThePublicOnes) {
+    TestServer server;
+    server.set_password("pw");
+    auto const auth = server.login("pw");
+    std::string const token = auth[0].second.substr(7);
+    struct Case {
+        std::string method;
+        std::string path;
+        Headers headers;
+        unsigned status;
+    };
+    for (auto const& c : std::initializer_list<Case>{
+             {"GET", "/api/nothing-here", {}, 401},
+             {"GET", "/api/nothing-here", auth, 404},
+             {"GET", "/api/health?x=1", {}, 200},  // the query is not part of the path
+             {"GET", "/api/health/", {}, 401},     // a trailing slash is another path
+             {"DELETE", "/api/health", {}, 405},   // public, so the method refusal shows
+             {"GET", "/api/config", {}, 200},
+             {"GET", "/api/auth/status", {}, 200},
+             {"GET", "/api/update/check", {}, 404},
+             {"GET", "/api/update/manifest", {}, 404},
+             {"GET", "/api/update/progress", {}, 404},
+             {"POST", "/api/update/download", {}, 401},
+             {"POST", "/api/update/apply", {}, 401},
+             {"GET", "/api/nothing-here", {{"Authorization", "bearer " + token}}, 401},
+             {"GET", "/api/nothing-here", {{"Authorization", "Bearer  " + token}}, 401},
+             {"GET", "/api/nothing-here", {{"Authorization", "Bearer " + token + "x"}}, 401},
+             {"GET", "/api/nothing-here", {{"Authorization", token}}, 401},
+             // The cookie is for the uploads tree only.
+             {"GET", "/api/nothing-here", {{"Cookie", "corvath_token=" + token}}, 401},
+             {"GET", "/API/nothing-here", {}, 404},  // not under "/api/": never checked
+             {"GET", "/index.html", {}, 404},
+         }) {
+        auto const res = server.request(c.method, c.path, "", c.headers);
+        EXPECT_EQ(res.status, c.status) << c.method << " " << c.path;
+        if (c.status == 401) {
+            EXPECT_EQ(res.body, kLoginRequired);
+        }
+    }
+}
+
+TEST(AuthGuard, UploadsNeedATokenFromHeaderOrCookieWhilePasswordIsSet) {
+    TestServer server;
+    auto const file = server.data_dir() / "uploads/logos/a.png";
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "png";
+    EXPECT_EQ(server.get("/uploads/logos/a.png").status, 200u);  // no password: public
+
+    server.set_password("pw");
+    auto const auth = server.login("pw");
+    std::string const token = auth[0].second.substr(7);
+    struct Case {
+        Headers headers;
+        unsigned status;
+    };
+    for (auto const& c : std::initializer_list<Case>{
+             {{}, 401},
+             {auth, 200},
+             {{{"Cookie", "corvath_token=" + token}}, 200},
+             {{{"Cookie", "theme=dark; corvath_token=" + token + "; x=1"}}, 200},
+             {{{"Cookie", "corvath_token=nope"}}, 401},
+             {{{"Cookie", "other_token=" + token}}, 401},
+         }) {
+        EXPECT_EQ(server.get("/uploads/logos/a.png", c.headers).status, c.status);
+    }
+}
+
+TEST(AuthGuard, ExpiredTokensAreRefused) {
+    TestServer server;
+    server.set_password("pw");
+    auto const now = app::TokenStore::Clock::now();
+    server.state().tokens->insert("expired-token", now - std::chrono::seconds(1));
+    // A token whose 43200 seconds end right now is no longer live.
+    server.state().tokens->insert("ends-now", now);
+    server.state().tokens->insert("live-token", now + std::chrono::seconds(60));
+    EXPECT_EQ(server.get("/api/x", {{"Authorization", "Bearer expired-token"}}).status, 401u);
+    EXPECT_EQ(server.get("/api/x", {{"Authorization", "Bearer ends-now"}}).status, 401u);
+    EXPECT_EQ(server.get("/api/x", {{"Authorization", "Bearer live-token"}}).status, 404u);
+}
+
+TEST(AuthGuard, UnreadableSettingIsA500AndNoPasswordForStatus) {
+    TestServer server;
+    server.set_password("pw");
+    {
+        auto conn = server.state().db->acquire();
+        ASSERT_TRUE(conn.ok());
+        ASSERT_TRUE((**conn).exec("DROP TABLE settings").ok());
+    }
+    auto const guarded = server.get("/api/nothing-here");
+    EXPECT_EQ(guarded.status, 500u);
+    EXPECT_EQ(guarded.json()["code"], 500);
+    EXPECT_EQ(guarded.json()["message"], "读取设置失败: no such table: settings");
+
+    auto const login = server.post("/api/auth/login", {{"password", "pw"}});
+    EXPECT_EQ(login.status, 500u);
+    EXPECT_EQ(login.json()["message"], "读取设置失败: no such table: settings");
+
+    auto const status = server.get("/api/auth/status");
+    EXPECT_EQ(status.body, R"({"code":0,"data":{"password_required":false},"message":"ok"})");
+    EXPECT_EQ(server.get("/api/health").status, 200u);  // public paths read nothing
+}
+
+}  // namespace
+}  // namespace zv::test
