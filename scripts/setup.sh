@@ -10,7 +10,7 @@ packages=(
   libpng-dev libjpeg-dev libwebp-dev libicu-dev libglib2.0-dev
   libayatana-appindicator3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  wrk python3
+  wrk python3 imagemagick
   libreoffice-writer-nogui poppler-utils fonts-noto-cjk
   libreoffice-calc-nogui xlsx2csv
 )

@@ -24,7 +24,9 @@ http::ServerOptions build_router() {
     http::ServerOptions options;
     append(options.routes, core_routes());
     append(options.routes, auth_routes());
+    append(options.routes, logo_routes());
     append(options.routes, docx_routes());
+    append(options.routes, seal_routes());
     options.fallback = not_found_fallback;
     options.guard = request_layer;
     options.guard_may_block = request_layer_may_block;

@@ -1,0 +1,139 @@
+// Company logo upload: a new file under "logos/" for every upload, the company row pointed at
+// it, then the company's previous logo file removed.
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "api/route_table.h"
+#include "app/app_state.h"
+#include "http/multipart.h"
+#include "http/upload_form.h"
+#include "services/image_check.h"
+#include "services/upload_files.h"
+#include "util/text.h"
+#include "util/uuid.h"
+
+namespace zv::api {
+namespace {
+
+using http::Context;
+using http::Json;
+using http::Reply;
+
+constexpr char kNextPartFailed[] = "读取上传数据失败: ";
+constexpr std::array<std::string_view, 6> kLogoExtensions = {"png",  "jpg", "jpeg",
+                                                             "webp", "gif", "bmp"};
+constexpr char kLogoFolder[] = "logos";
+constexpr char kLogoPathFormat[] = "logos/{}-{}.{}";
+
+constexpr char kSelectCompany[] = "SELECT id FROM companies WHERE id = ?";
+constexpr char kSelectLogoPath[] = "SELECT logo_path FROM companies WHERE id = ?";
+constexpr char kUpdateLogoPath[] =
+    "UPDATE companies SET logo_path = ?, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ','now') "
+    "WHERE id = ?";
+
+constexpr char kQueryCompanyFailed[] = "查询公司失败: {}";
+constexpr char kCompanyMissing[] = "公司不存在";
+constexpr char kNoFile[] = "缺少 file 字段";
+constexpr char kBadExtension[] = "仅支持 png/jpg/jpeg/webp/gif/bmp 格式";
+constexpr char kBadSignature[] = "文件内容与扩展名不符（魔数校验失败）";
+constexpr char kFolderFailed[] = "创建目录失败: {}";
+constexpr char kSaveFailed[] = "保存 LOGO 失败: {}";
+constexpr char kQueryOldFailed[] = "查询旧 LOGO 失败: {}";
+constexpr char kUpdateFailed[] = "更新 LOGO 失败: {}";
+
+[[nodiscard]] http::AppError internal(const char* format, std::string_view cause) {
+    return http::internal_error(fmt::format(fmt::runtime(format), cause));
+}
+
+// The text after the last "." of the client's name (the whole name without one), lower-cased.
+[[nodiscard]] std::string logo_extension(std::string_view file_name) {
+    auto const dot = file_name.rfind('.');
+    return ascii_lower(dot == std::string_view::npos ? file_name : file_name.substr(dot + 1));
+}
+
+// The previous logo goes only when it is this company's own file directly in "logos/" of the
+// uploads tree, resolved the way the uploads route resolves paths. A path that a record edit
+// pointed at another company's logo or out of the tree is left alone.
+void remove_previous_logo(const std::filesystem::path& uploads, std::int64_t company_id,
+                          std::string_view previous) {
+    auto const file = services::resolve_inside(uploads, previous);
+    if (!file) return;
+    std::error_code ec;
+    auto const logos = std::filesystem::canonical(uploads / kLogoFolder, ec);
+    if (ec || file->parent_path() != logos) return;
+    if (!file->filename().string().starts_with(fmt::format("{}-", company_id))) return;
+    if (!std::filesystem::is_regular_file(*file, ec)) return;
+    std::filesystem::remove(*file, ec);
+}
+
+// POST /api/companies/:id/logo
+Reply upload_logo(Context& ctx) {
+    auto id = ctx.path_i64("id");
+    if (!id) return std::move(id).error();
+    auto reader = http::multipart_reader(ctx.request());
+    if (!reader) return std::move(reader).error();
+
+    auto conn = ctx.state().db->acquire();
+    if (!conn) return internal(kQueryCompanyFailed, conn.error());
+    {
+        auto stmt = (*conn)->prepare_cached(kSelectCompany);
+        if (!stmt) return internal(kQueryCompanyFailed, stmt.error());
+        stmt->bind(*id);
+        auto row = stmt->step();
+        if (!row) return internal(kQueryCompanyFailed, row.error());
+        if (!*row) return http::not_found(kCompanyMissing);
+    }
+
+    auto form = http::read_upload_form(*reader, {kNextPartFailed, true, {}});
+    if (!form) return std::move(form).error();
+    if (!form->file) return http::bad_request(kNoFile);
+    std::string const extension = logo_extension(form->file->file_name);
+    if (std::ranges::find(kLogoExtensions, extension) == kLogoExtensions.end())
+        return http::bad_request(kBadExtension);
+    if (!services::check_image_signature(extension, form->file->bytes))
+        return http::bad_request(kBadSignature);
+
+    std::string const relative = fmt::format(kLogoPathFormat, *id, uuid_v4(), extension);
+    auto const uploads = services::uploads_root(ctx.state().config->data_dir);
+    std::error_code ec;
+    std::filesystem::create_directories(uploads / kLogoFolder, ec);
+    if (ec) return internal(kFolderFailed, ec.message());
+    if (auto written = services::write_new_file(uploads / relative, form->file->bytes); !written)
+        return internal(kSaveFailed, written.error());
+
+    std::string previous;
+    {
+        auto stmt = (*conn)->prepare_cached(kSelectLogoPath);
+        if (!stmt) return internal(kQueryOldFailed, stmt.error());
+        stmt->bind(*id);
+        auto row = stmt->step();
+        if (!row) return internal(kQueryOldFailed, row.error());
+        if (*row && stmt->column_type(0) == SQLITE_TEXT) previous = stmt->column_text(0);
+    }
+    {
+        auto stmt = (*conn)->prepare_cached(kUpdateLogoPath);
+        if (!stmt) return internal(kUpdateFailed, stmt.error());
+        stmt->bind_all(relative, *id);
+        if (auto r = stmt->run(); !r) return internal(kUpdateFailed, r.error());
+    }
+    if (!previous.empty() && previous != relative) remove_previous_logo(uploads, *id, previous);
+
+    return http::ok_envelope(Json{{"id", *id},
+                                  {"logo_path", relative},
+                                  {"size", form->file->bytes.size()},
+                                  {"url", services::upload_url(relative)}});
+}
+
+}  // namespace
+
+http::RouteTable logo_routes() {
+    return {{"POST", "/api/companies/:id/logo", upload_logo, http::kUploadBodyLimit}};
+}
+
+}  // namespace zv::api

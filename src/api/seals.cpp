@@ -1,0 +1,338 @@
+// Seals: upload of the raw image, list, partial update, delete or retire; the route table of
+// the seal group, whose crop and binding handlers live beside this file.
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "api/route_table.h"
+#include "api/seal_handlers.h"
+#include "app/app_state.h"
+#include "db/repository.h"
+#include "http/body_record.h"
+#include "http/multipart.h"
+#include "http/upload_form.h"
+#include "services/image_check.h"
+#include "services/seal_kinds.h"
+#include "services/upload_files.h"
+#include "util/text.h"
+#include "util/uuid.h"
+
+namespace zv::api {
+namespace {
+
+using http::Context;
+using http::Json;
+using http::Reply;
+using seal_handlers::finite_or_zero;
+using seal_handlers::internal;
+using seal_handlers::uploads_of;
+
+// --- upload ---
+constexpr char kNextPartFailed[] = "读取上传数据失败: ";
+constexpr char kKindField[] = "kind";
+constexpr char kNameField[] = "name";
+constexpr char kCompanyField[] = "company_id";
+constexpr std::array<std::string_view, 4> kSealExtensions = {"png", "jpg", "jpeg", "webp"};
+constexpr char kDefaultKind[] = "other";
+constexpr char kRawFolder[] = "seals/raw";
+constexpr char kRawPathFormat[] = "seals/raw/{}.{}";
+
+constexpr char kNoFile[] = "缺少 file 字段";
+constexpr char kNoExtension[] = "文件名缺少扩展名";
+constexpr char kBadExtension[] = "仅支持 png/jpg/jpeg/webp 格式";
+constexpr char kBadSignature[] = "文件内容与扩展名不符（魔数校验失败）";
+constexpr char kFolderFailed[] = "创建目录失败: {}";
+constexpr char kSaveFailed[] = "保存图片失败: {}";
+constexpr char kInsertFailed[] = "写入印章记录失败: {}";
+
+constexpr char kInsertSeal[] =
+    "INSERT INTO seals (company_id, name, kind, source_path, image_path, print_w_mm, "
+    "print_h_mm) VALUES (?1,?2,?3,?4,?5,?6,?7)";
+
+// --- list, update, delete ---
+constexpr char kSelectSeals[] = "SELECT * FROM seals ORDER BY id DESC";
+constexpr char kSelectSealId[] = "SELECT id FROM seals WHERE id = ?1";
+constexpr char kUpdateSeal[] =
+    "UPDATE seals SET name = COALESCE(?1, name), kind = COALESCE(?2, kind), "
+    "company_id = COALESCE(?3, company_id), enabled = COALESCE(?4, enabled), "
+    "print_w_mm = COALESCE(?5, print_w_mm), print_h_mm = COALESCE(?6, print_h_mm), "
+    "updated_at = strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id = ?7";
+constexpr char kCountBindings[] = "SELECT COUNT(*) FROM document_seals WHERE seal_id = ?1";
+constexpr char kSelectSealFiles[] = "SELECT source_path, image_path FROM seals WHERE id = ?1";
+constexpr char kCountShowingDocuments[] =
+    "SELECT COUNT(*) FROM documents WHERE snapshot_json LIKE ?1";
+constexpr char kDisableSeal[] = "UPDATE seals SET enabled = 0 WHERE id = ?1";
+constexpr char kUnbindSeal[] = "DELETE FROM document_seals WHERE seal_id = ?1";
+constexpr char kDeleteSeal[] = "DELETE FROM seals WHERE id = ?1";
+
+constexpr char kQuerySealFailed[] = "查询印章失败: {}";
+constexpr char kSealMissing[] = "印章不存在";
+constexpr char kUpdateFailed[] = "更新印章失败: {}";
+constexpr char kQueryBindingsFailed[] = "查询绑定失败: {}";
+constexpr char kQueryDocumentsFailed[] = "查询历史引用失败: {}";
+constexpr char kBeginFailed[] = "开启事务失败: {}";
+constexpr char kDisableFailed[] = "禁用印章失败: {}";
+constexpr char kUnbindFailed[] = "解绑失败: {}";
+constexpr char kCommitFailed[] = "提交失败: {}";
+constexpr char kDeleteFailed[] = "删除印章失败: {}";
+constexpr char kRetiredReason[] = "存在绑定或历史引用，已禁用并保留图片";
+
+// The `url` rule of the list: "/uploads/" + a non-empty text path, else "".
+[[nodiscard]] std::string url_of(const Json& path) {
+    return path.is_string() ? services::upload_url(path.get<std::string>()) : std::string();
+}
+
+template <class T>
+void bind_optional(db::Statement& stmt, const std::optional<T>& v) {
+    if (v)
+        stmt.bind(*v);
+    else
+        stmt.bind_null();
+}
+
+// ---------------------------------------------------------------------------------------
+// POST /api/seals
+
+Reply upload_seal(Context& ctx) {
+    auto reader = http::multipart_reader(ctx.request());
+    if (!reader) return std::move(reader).error();
+
+    http::UploadFormRules const rules{
+        kNextPartFailed, true, {kKindField, kNameField, kCompanyField}};
+    auto form = http::read_upload_form(*reader, rules);
+    if (!form) return std::move(form).error();
+    if (!form->file) return http::bad_request(kNoFile);
+
+    auto const extension = services::file_extension(form->file->file_name);
+    if (!extension) return http::bad_request(kNoExtension);
+    if (std::ranges::find(kSealExtensions, *extension) == kSealExtensions.end())
+        return http::bad_request(kBadExtension);
+    if (!services::check_image_signature(*extension, form->file->bytes))
+        return http::bad_request(kBadSignature);
+
+    std::string kind(trim_unicode(form->text(kKindField).value_or("")));
+    if (kind.empty()) kind = kDefaultKind;
+    std::int64_t const company_id =
+        parse_i64(trim_unicode(form->text(kCompanyField).value_or(""))).value_or(0);
+
+    auto const uploads = uploads_of(ctx);
+    std::error_code ec;
+    std::filesystem::create_directories(uploads / kRawFolder, ec);
+    if (ec) return internal(kFolderFailed, ec.message());
+    std::string const relative = fmt::format(kRawPathFormat, uuid_v4(), *extension);
+    if (auto written = services::write_new_file(uploads / relative, form->file->bytes); !written)
+        return internal(kSaveFailed, written.error());
+
+    auto const defaults = services::seal_kind_defaults(kind);
+    std::string name(trim_unicode(form->text(kNameField).value_or("")));
+    if (name.empty()) name = defaults.name;
+
+    auto conn = ctx.state().db->acquire();
+    if (!conn) return internal(kInsertFailed, conn.error());
+    auto stmt = (*conn)->prepare_cached(kInsertSeal);
+    if (!stmt) return internal(kInsertFailed, stmt.error());
+    stmt->bind_all(company_id, name, kind, relative, relative, defaults.print_w_mm,
+                   defaults.print_h_mm);
+    if (auto r = stmt->run(); !r) return internal(kInsertFailed, r.error());
+
+    return http::ok_envelope(Json{{"id", (*conn)->last_insert_rowid()},
+                                  {"kind", kind},
+                                  {"name", name},
+                                  {"raw_url", services::upload_url(relative)}});
+}
+
+// ---------------------------------------------------------------------------------------
+// GET /api/seals
+
+Reply list_seals(Context& ctx) {
+    auto conn = ctx.state().db->acquire();
+    if (!conn) return internal(kQuerySealFailed, conn.error());
+    auto stmt = (*conn)->prepare_cached(kSelectSeals);
+    if (!stmt) return internal(kQuerySealFailed, stmt.error());
+    auto rows = db::rows_to_json(*stmt);
+    if (!rows) return internal(kQuerySealFailed, rows.error());
+    for (auto& row : *rows) {
+        row["url"] = url_of(row["image_path"]);
+        row["raw_url"] = url_of(row["source_path"]);
+    }
+    return http::ok_envelope(*rows);
+}
+
+// ---------------------------------------------------------------------------------------
+// PUT /api/seals/:id
+
+struct UpdateBody {
+    std::optional<std::string> name;
+    std::optional<std::string> kind;
+    std::optional<std::int64_t> company_id;
+    std::optional<std::int64_t> enabled;
+    std::optional<double> print_w_mm;
+    std::optional<double> print_h_mm;
+};
+
+[[nodiscard]] http::Extracted<UpdateBody> read_update_body(const Context& ctx) {
+    auto json = ctx.json_body();
+    if (!json) return fail(std::move(json).error());
+    http::BodyRecord const record(*json, "UpdateBody", ctx.request().body);
+    if (auto r = record.expect_object(); !r) return fail(r.error());
+    UpdateBody body;
+    auto name = record.optional_string("name");
+    if (!name) return fail(std::move(name).error());
+    auto kind = record.optional_string("kind");
+    if (!kind) return fail(std::move(kind).error());
+    auto company = record.optional_i64("company_id");
+    if (!company) return fail(std::move(company).error());
+    auto enabled = record.optional_i64("enabled");
+    if (!enabled) return fail(std::move(enabled).error());
+    auto width = record.optional_f64("print_w_mm");
+    if (!width) return fail(std::move(width).error());
+    auto height = record.optional_f64("print_h_mm");
+    if (!height) return fail(std::move(height).error());
+    body.name = std::move(*name);
+    body.kind = std::move(*kind);
+    body.company_id = *company;
+    body.enabled = *enabled;
+    body.print_w_mm = finite_or_zero(*width);
+    body.print_h_mm = finite_or_zero(*height);
+    return body;
+}
+
+Reply update_seal(Context& ctx) {
+    auto id = ctx.path_i64("id");
+    if (!id) return std::move(id).error();
+    auto body = read_update_body(ctx);
+    if (!body) return std::move(body).error();
+
+    auto conn = ctx.state().db->acquire();
+    if (!conn) return internal(kQuerySealFailed, conn.error());
+    {
+        auto stmt = (*conn)->prepare_cached(kSelectSealId);
+        if (!stmt) return internal(kQuerySealFailed, stmt.error());
+        stmt->bind(*id);
+        auto row = stmt->step();
+        if (!row) return internal(kQuerySealFailed, row.error());
+        if (!*row) return http::not_found(kSealMissing);
+    }
+    auto stmt = (*conn)->prepare_cached(kUpdateSeal);
+    if (!stmt) return internal(kUpdateFailed, stmt.error());
+    bind_optional(*stmt, body->name);
+    bind_optional(*stmt, body->kind);
+    bind_optional(*stmt, body->company_id);
+    bind_optional(*stmt, body->enabled);
+    bind_optional(*stmt, body->print_w_mm);
+    bind_optional(*stmt, body->print_h_mm);
+    stmt->bind(*id);
+    if (auto r = stmt->run(); !r) return internal(kUpdateFailed, r.error());
+    return http::ok_envelope(Json{{"id", *id}, {"updated", true}});
+}
+
+// ---------------------------------------------------------------------------------------
+// DELETE /api/seals/:id
+
+template <class Arg>
+[[nodiscard]] Result<std::int64_t, http::AppError> count_of(db::Connection& conn, const char* sql,
+                                                            const Arg& argument,
+                                                            const char* failure) {
+    auto stmt = conn.prepare_cached(sql);
+    if (!stmt) return fail(internal(failure, stmt.error()));
+    stmt->bind(argument);
+    auto row = stmt->step();
+    if (!row) return fail(internal(failure, row.error()));
+    return *row ? stmt->column_i64(0) : 0;
+}
+
+// Both paths of a seal row; a value that is not text counts as "".
+struct SealFiles {
+    std::string source_path;
+    std::string image_path;
+};
+
+[[nodiscard]] std::string text_or_empty(const db::Statement& stmt, int column) {
+    return stmt.column_type(column) == SQLITE_TEXT ? stmt.column_text(column) : std::string();
+}
+
+// Disables the seal and removes its bindings, all or nothing.
+[[nodiscard]] Result<void, http::AppError> retire_seal(db::Connection& conn, std::int64_t id) {
+    auto tx = db::Transaction::begin(conn);
+    if (!tx) return fail(internal(kBeginFailed, tx.error()));
+    for (auto const& [sql, failure] :
+         {std::pair{kDisableSeal, kDisableFailed}, std::pair{kUnbindSeal, kUnbindFailed}}) {
+        auto stmt = conn.prepare_cached(sql);
+        if (!stmt) return fail(internal(failure, stmt.error()));
+        stmt->bind(id);
+        if (auto r = stmt->run(); !r) return fail(internal(failure, r.error()));
+    }
+    if (auto r = tx->commit(); !r) return fail(internal(kCommitFailed, r.error()));
+    return {};
+}
+
+Reply delete_seal(Context& ctx) {
+    auto id = ctx.path_i64("id");
+    if (!id) return std::move(id).error();
+
+    auto conn = ctx.state().db->acquire();
+    if (!conn) return internal(kQueryBindingsFailed, conn.error());
+    auto bindings = count_of(**conn, kCountBindings, *id, kQueryBindingsFailed);
+    if (!bindings) return std::move(bindings).error();
+
+    SealFiles files;
+    {
+        auto stmt = (*conn)->prepare_cached(kSelectSealFiles);
+        if (!stmt) return internal(kQuerySealFailed, stmt.error());
+        stmt->bind(*id);
+        auto row = stmt->step();
+        if (!row) return internal(kQuerySealFailed, row.error());
+        if (!*row) return http::not_found(kSealMissing);
+        files = {text_or_empty(*stmt, 0), text_or_empty(*stmt, 1)};
+    }
+
+    // A stored snapshot holds the seal's row with both paths, so either path found in the
+    // snapshot text means a document shows the seal.
+    std::int64_t showing = 0;
+    for (auto const* path : {&files.image_path, &files.source_path}) {
+        if (path->empty()) continue;
+        auto count =
+            count_of(**conn, kCountShowingDocuments, "%" + *path + "%", kQueryDocumentsFailed);
+        if (!count) return std::move(count).error();
+        showing += *count;
+    }
+
+    if (*bindings > 0 || showing > 0) {
+        if (auto r = retire_seal(**conn, *id); !r) return std::move(r.error());
+        return http::ok_envelope(Json{{"id", *id}, {"reason", kRetiredReason}, {"retired", true}});
+    }
+
+    {
+        auto stmt = (*conn)->prepare_cached(kDeleteSeal);
+        if (!stmt) return internal(kDeleteFailed, stmt.error());
+        stmt->bind(*id);
+        if (auto r = stmt->run(); !r) return internal(kDeleteFailed, r.error());
+    }
+    auto const uploads = uploads_of(ctx);
+    services::remove_upload(uploads, files.source_path);
+    services::remove_upload(uploads, files.image_path);
+    return http::ok_envelope(Json{{"deleted", true}, {"id", *id}});
+}
+
+}  // namespace
+
+http::RouteTable seal_routes() {
+    return {
+        {"GET", "/api/seals", list_seals},
+        {"POST", "/api/seals", upload_seal, http::kUploadBodyLimit},
+        {"PUT", "/api/seals/:id", update_seal},
+        {"DELETE", "/api/seals/:id", delete_seal},
+        {"POST", "/api/seals/:id/crop", seal_handlers::crop_seal},
+        {"GET", "/api/document-seals", seal_handlers::list_document_seals},
+        {"PUT", "/api/document-seals", seal_handlers::replace_document_seals},
+    };
+}
+
+}  // namespace zv::api
