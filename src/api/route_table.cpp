@@ -27,6 +27,7 @@ http::ServerOptions build_router() {
     append(options.routes, logo_routes());
     append(options.routes, docx_routes());
     append(options.routes, seal_routes());
+    append(options.routes, import_routes());
     options.fallback = not_found_fallback;
     options.guard = request_layer;
     options.guard_may_block = request_layer_may_block;
