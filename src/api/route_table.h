@@ -15,7 +15,7 @@ namespace zv::api {
 [[nodiscard]] http::RouteTable document_routes();  // generation, documents
 [[nodiscard]] http::RouteTable docx_routes();      // a stored document as a Word file
 [[nodiscard]] http::RouteTable seal_routes();      // seals, bindings
-[[nodiscard]] http::RouteTable enhance_routes();   // templates, label sets
+[[nodiscard]] http::RouteTable enhance_routes();   // import, templates, label sets
 [[nodiscard]] http::RouteTable import_routes();    // product import
 [[nodiscard]] http::RouteTable system_routes();    // settings, backup, autostart
 [[nodiscard]] http::RouteTable search_routes();    // global search
