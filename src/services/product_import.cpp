@@ -98,17 +98,18 @@ Result<ImportRows, http::AppError> workbook_rows(std::string data) {
     return rows;
 }
 
+// The texts stay in the packed rows for the whole import, so SQLite reads them in place.
 void bind_product(db::Statement& insert, const ProductCells& cells) {
-    insert.bind(cells[0])
-        .bind(cells[1])
-        .bind(cells[2])
-        .bind(cells[3])
+    insert.bind_borrowed(cells[0])
+        .bind_borrowed(cells[1])
+        .bind_borrowed(cells[2])
+        .bind_borrowed(cells[3])
         .bind(cell_number(cells[4]))
-        .bind(cells[5])
+        .bind_borrowed(cells[5])
         .bind(cell_number(cells[6]))
         .bind(cell_number(cells[7]))
         .bind(cell_number(cells[8]))
-        .bind(cells[9]);
+        .bind_borrowed(cells[9]);
 }
 
 }  // namespace

@@ -80,5 +80,21 @@ TEST_F(ImportInsert, AFailingInsertStoresNoProductOfTheFile) {
     EXPECT_EQ(again->imported, 1);
 }
 
+TEST_F(ImportInsert, BorrowedTextBindsAsTextEvenWhenEmpty) {
+    auto conn = pool_->acquire();
+    ASSERT_TRUE(conn);
+    auto stmt = (*conn)->prepare("SELECT ?1, typeof(?2), ?3");
+    ASSERT_TRUE(stmt);
+    std::string const text = "in place";
+    stmt->bind_borrowed(text)
+        .bind_borrowed(std::string_view{})
+        .bind_borrowed(std::string_view(text).substr(3, 0));
+    auto row = stmt->step();
+    ASSERT_TRUE(row && *row);
+    EXPECT_EQ(stmt->column_text(0), "in place");
+    EXPECT_EQ(stmt->column_text(1), "text");
+    EXPECT_EQ(stmt->column_text(2), "");
+}
+
 }  // namespace
 }  // namespace zv::services
