@@ -23,11 +23,15 @@ void append(http::RouteTable& all, http::RouteTable group) {
 http::ServerOptions build_router() {
     http::ServerOptions options;
     append(options.routes, core_routes());
-    append(options.routes, auth_routes());
+    append(options.routes, record_routes());
+    append(options.routes, history_routes());
     append(options.routes, logo_routes());
+    append(options.routes, deal_routes());
     append(options.routes, docx_routes());
     append(options.routes, seal_routes());
     append(options.routes, import_routes());
+    append(options.routes, auth_routes());
+    append(options.routes, search_routes());
     options.fallback = not_found_fallback;
     options.guard = request_layer;
     options.guard_may_block = request_layer_may_block;

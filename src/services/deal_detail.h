@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
 
 #include "db/sqlite.h"
 
@@ -13,5 +14,14 @@ namespace zv::services {
 // nullopt when the deal does not exist; the error is SQLite's text.
 [[nodiscard]] Result<std::optional<nlohmann::json>> load_deal_detail(db::Connection& conn,
                                                                      std::int64_t deal_id);
+
+// The same read, telling which of its two queries failed so that a caller can name it.
+enum class DealReadStep { Deal, Items };
+struct DealReadError {
+    DealReadStep step = DealReadStep::Deal;
+    std::string message;  // SQLite's text
+};
+[[nodiscard]] Result<std::optional<nlohmann::json>, DealReadError> read_deal_detail(
+    db::Connection& conn, std::int64_t deal_id);
 
 }  // namespace zv::services

@@ -28,6 +28,8 @@ namespace bhttp = beast::http;
 using tcp = net::ip::tcp;
 
 constexpr auto kClientTimeout = std::chrono::seconds(30);
+// Large answers (a long deal list) are read in big pieces rather than the buffer's default.
+constexpr std::size_t kClientReadSize = 64 * 1024;
 constexpr std::size_t kTestIoThreads = 2;
 constexpr std::size_t kTestWorkerThreads = 4;
 constexpr char kUpsertSetting[] =
@@ -148,6 +150,7 @@ HttpResult http_request(std::uint16_t port, const std::string& method, const std
         co_await bhttp::async_write(stream, req, net::use_awaitable);
 
         beast::flat_buffer buffer;
+        buffer.reserve(kClientReadSize);
         bhttp::response_parser<bhttp::string_body> parser;
         parser.body_limit(boost::none);
         parser.skip(method == "HEAD");
@@ -168,6 +171,7 @@ std::vector<HttpResult> http_send_raw(std::uint16_t port, const std::string& byt
                                       net::use_awaitable);
         co_await net::async_write(stream, net::buffer(bytes), net::use_awaitable);
         beast::flat_buffer buffer;
+        buffer.reserve(kClientReadSize);
         while (results.size() < answers) {
             bhttp::response_parser<bhttp::string_body> parser;
             parser.body_limit(boost::none);

@@ -15,7 +15,7 @@ namespace {
 using testing::TempFolder;
 
 class Repository : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         auto pool = Pool::open(dir_.path() / "t.db");
         ASSERT_TRUE(pool) << pool.error();

@@ -1,0 +1,11 @@
+#pragma once
+// Replacing the whole item list of a deal: PUT /api/deals/:id/items.
+
+#include "http/context.h"
+#include "http/response.h"
+
+namespace zv::api {
+
+[[nodiscard]] http::Reply replace_deal_items(http::Context& ctx);
+
+}  // namespace zv::api

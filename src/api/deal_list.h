@@ -1,0 +1,25 @@
+#pragma once
+// The deal list: deals newest first, each with its item count and unrounded item total.
+
+#include <optional>
+#include <string>
+
+#include "api/list_query.h"
+#include "db/sqlite.h"
+#include "http/response.h"
+
+namespace zv::api {
+
+struct DealListFilter {
+    std::optional<std::string> pattern;  // LIKE pattern over title, destination, incoterm
+    std::optional<std::string> status;   // compared exactly; ignored when blank
+    ListWindow window;
+};
+
+// The envelope of the list, or 500 "查询失败: {}".
+[[nodiscard]] http::Reply list_deals_reply(db::Connection& conn, const DealListFilter& filter);
+
+// The one statement behind the list, for the filter's shape (also used by the benchmark).
+[[nodiscard]] std::string deal_list_sql(const DealListFilter& filter);
+
+}  // namespace zv::api

@@ -1,0 +1,297 @@
+// Companies, customers and products: one table-driven set of handlers over a descriptor per
+// table, and the default company.
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "api/list_query.h"
+#include "api/route_table.h"
+#include "api/step_error.h"
+#include "app/app_state.h"
+#include "db/repository.h"
+#include "http/body_record.h"
+
+namespace zv::api {
+
+namespace {
+
+// Names of the steps that a 500 answer reports.
+constexpr char kBeginFailed[] = "开启事务失败";
+constexpr char kClearDefaultFailed[] = "清除默认失败";
+constexpr char kCommitFailed[] = "提交失败";
+constexpr char kDefaultQueryFailed[] = "查询默认失败";
+constexpr char kDeleteFailed[] = "删除失败";
+constexpr char kInsertFailed[] = "新增失败";
+constexpr char kQueryFailed[] = "查询失败";
+constexpr char kSetDefaultFailed[] = "设置默认失败";
+constexpr char kUpdateFailed[] = "更新失败";
+
+using db::ColumnKind;
+using http::Context;
+using http::Reply;
+using Json = nlohmann::json;
+
+// A table served by the generic handlers. The names are written into the SQL text, so they
+// come only from the three constants below, never from a request.
+struct CrudResource {
+    std::string_view table;
+    std::span<const db::Column> columns;  // schema order, without id and the timestamps
+    std::span<const std::string_view> search;
+};
+
+constexpr std::array<db::Column, 14> kCompanyColumns{{
+    {"name", ColumnKind::Text},
+    {"name_en", ColumnKind::Text},
+    {"address", ColumnKind::Text},
+    {"address_en", ColumnKind::Text},
+    {"credit_code", ColumnKind::Text},
+    {"tel", ColumnKind::Text},
+    {"email", ColumnKind::Text},
+    {"website", ColumnKind::Text},
+    {"logo_path", ColumnKind::Text},
+    {"bank_name", ColumnKind::Text},
+    {"bank_account", ColumnKind::Text},
+    {"swift", ColumnKind::Text},
+    {"stamp_path", ColumnKind::Text},
+    {"is_default", ColumnKind::Bool},
+}};
+constexpr std::array<std::string_view, 6> kCompanySearch{"name",       "name_en",     "address",
+                                                         "address_en", "credit_code", "email"};
+
+constexpr std::array<db::Column, 7> kCustomerColumns{{
+    {"name", ColumnKind::Text},
+    {"address", ColumnKind::Text},
+    {"contact", ColumnKind::Text},
+    {"tel", ColumnKind::Text},
+    {"email", ColumnKind::Text},
+    {"country", ColumnKind::Text},
+    {"note", ColumnKind::Text},
+}};
+constexpr std::array<std::string_view, 4> kCustomerSearch{"name", "contact", "country", "email"};
+
+constexpr std::array<db::Column, 12> kProductColumns{{
+    {"name", ColumnKind::Text},
+    {"spec_model", ColumnKind::Text},
+    {"hs_code", ColumnKind::Text},
+    {"unit", ColumnKind::Text},
+    {"unit_price", ColumnKind::Real},
+    {"currency", ColumnKind::Text},
+    {"photo_path", ColumnKind::Text},
+    {"gross_weight", ColumnKind::Real},
+    {"net_weight", ColumnKind::Real},
+    {"volume", ColumnKind::Real},
+    {"packing", ColumnKind::Text},
+    {"category_id", ColumnKind::Integer},
+}};
+constexpr std::array<std::string_view, 3> kProductSearch{"name", "spec_model", "hs_code"};
+
+constexpr CrudResource kCompanies{"companies", kCompanyColumns, kCompanySearch};
+constexpr CrudResource kCustomers{"customers", kCustomerColumns, kCustomerSearch};
+constexpr CrudResource kProducts{"products", kProductColumns, kProductSearch};
+constexpr std::array<const CrudResource*, 3> kResources{&kCompanies, &kCustomers, &kProducts};
+
+constexpr char kNoFieldsToWrite[] = "没有可写入的字段";
+constexpr char kNoFieldsToUpdate[] = "没有可更新的字段";
+constexpr char kRecordMissing[] = "记录不存在";
+constexpr char kCompanyMissing[] = "抬头不存在";
+constexpr char kNow[] = "strftime('%Y-%m-%dT%H:%M:%fZ','now')";
+
+void bind_fields(db::Statement& stmt, const CrudResource& res,
+                 const std::vector<std::pair<std::string, Json>>& fields) {
+    for (auto const& [name, value] : fields)
+        db::bind_by_kind(stmt, db::column_kind(res.columns, name), value);
+}
+
+Reply list_records(Context& ctx, const CrudResource& res) {
+    auto search = ctx.query_text("search");
+    if (!search) return std::move(search).error();
+    auto window = extract_window(ctx);
+    if (!window) return std::move(window).error();
+
+    auto const pattern = like_pattern(*search);
+    std::string sql = "SELECT * FROM ";
+    sql += res.table;
+    if (pattern) sql += " WHERE " + like_any(res.search);
+    sql += " ORDER BY id DESC";
+    sql += window_clause(*window);
+
+    auto conn = ctx.state().db->acquire();
+    if (!conn) return step_failed(kQueryFailed, conn.error());
+    auto stmt = (**conn).prepare_cached(sql);
+    if (!stmt) return step_failed(kQueryFailed, stmt.error());
+    if (pattern)
+        for (std::size_t i = 0; i < res.search.size(); ++i) stmt->bind(*pattern);
+    bind_window(*stmt, *window);
+    auto rows = db::rows_to_json(*stmt);
+    if (!rows) return step_failed(kQueryFailed, rows.error());
+    return http::ok_envelope(*rows);
+}
+
+Reply get_record(Context& ctx, const CrudResource& res) {
+    auto id = ctx.path_i64("id");
+    if (!id) return std::move(id).error();
+    return db::get_by_id(*ctx.state().db, res.table, *id);
+}
+
+Reply create_record(Context& ctx, const CrudResource& res) {
+    auto body = ctx.json_body();
+    if (!body) return std::move(body).error();
+    auto const fields = db::collect_fields(*body, res.columns, true);
+    if (fields.empty()) return http::bad_request(kNoFieldsToWrite);
+
+    std::string names;
+    std::string params;
+    for (auto const& [name, value] : fields) {
+        if (!names.empty()) {
+            names += ", ";
+            params += ", ";
+        }
+        names += name;
+        params += "?";
+    }
+    std::string const sql =
+        "INSERT INTO " + std::string(res.table) + " (" + names + ") VALUES (" + params + ")";
+
+    std::int64_t new_id = 0;
+    {
+        auto conn = ctx.state().db->acquire();
+        if (!conn) return step_failed(kInsertFailed, conn.error());
+        auto stmt = (**conn).prepare(sql);
+        if (!stmt) return step_failed(kInsertFailed, stmt.error());
+        bind_fields(*stmt, res, fields);
+        if (auto done = stmt->run(); !done) return step_failed(kInsertFailed, done.error());
+        new_id = (**conn).last_insert_rowid();
+    }
+    return db::get_by_id(*ctx.state().db, res.table, new_id);
+}
+
+Reply update_record(Context& ctx, const CrudResource& res) {
+    auto id = ctx.path_i64("id");
+    if (!id) return std::move(id).error();
+    auto body = ctx.json_body();
+    if (!body) return std::move(body).error();
+    auto const fields = db::collect_fields(*body, res.columns, false);
+    if (fields.empty()) return http::bad_request(kNoFieldsToUpdate);
+
+    std::string sql = "UPDATE " + std::string(res.table) + " SET ";
+    for (auto const& [name, value] : fields) sql += name + " = ?, ";
+    sql += "updated_at = ";
+    sql += kNow;
+    sql += " WHERE id = ?";
+
+    {
+        auto conn = ctx.state().db->acquire();
+        if (!conn) return step_failed(kUpdateFailed, conn.error());
+        auto stmt = (**conn).prepare(sql);
+        if (!stmt) return step_failed(kUpdateFailed, stmt.error());
+        bind_fields(*stmt, res, fields);
+        stmt->bind(*id);
+        if (auto done = stmt->run(); !done) return step_failed(kUpdateFailed, done.error());
+        if ((**conn).changes() == 0) return http::not_found(kRecordMissing);
+    }
+    return db::get_by_id(*ctx.state().db, res.table, *id);
+}
+
+Reply delete_record(Context& ctx, const CrudResource& res) {
+    auto id = ctx.path_i64("id");
+    if (!id) return std::move(id).error();
+
+    auto conn = ctx.state().db->acquire();
+    if (!conn) return step_failed(kDeleteFailed, conn.error());
+    auto stmt = (**conn).prepare_cached("DELETE FROM " + std::string(res.table) + " WHERE id = ?");
+    if (!stmt) return step_failed(kDeleteFailed, stmt.error());
+    stmt->bind(*id);
+    if (auto done = stmt->run(); !done) return step_failed(kDeleteFailed, done.error());
+    if ((**conn).changes() == 0) return http::not_found(kRecordMissing);
+    return http::ok_envelope(Json{{"deleted", true}, {"id", *id}});
+}
+
+// Marks (or unmarks) one company in a transaction; with true it becomes the only mark.
+Reply set_default_company(Context& ctx) {
+    auto id = ctx.path_i64("id");
+    if (!id) return std::move(id).error();
+    auto body = ctx.json_body();
+    if (!body) return std::move(body).error();
+    http::BodyRecord const record(*body, "SetDefaultBody", ctx.request().body);
+    if (auto is_object = record.expect_object(); !is_object) return std::move(is_object).error();
+    auto value = record.required_bool("value");
+    if (!value) return std::move(value).error();
+
+    auto conn = ctx.state().db->acquire();
+    if (!conn) return step_failed(kBeginFailed, conn.error());
+    db::Connection& c = **conn;
+    {
+        auto txn = db::Transaction::begin(c);
+        if (!txn) return step_failed(kBeginFailed, txn.error());
+
+        {
+            auto exists = c.prepare_cached("SELECT id FROM companies WHERE id = ?");
+            if (!exists) return step_failed(kQueryFailed, exists.error());
+            exists->bind(*id);
+            auto found = exists->step();
+            if (!found) return step_failed(kQueryFailed, found.error());
+            if (!*found) return http::not_found(kCompanyMissing);
+        }
+
+        if (*value) {
+            auto clear =
+                c.prepare_cached("UPDATE companies SET is_default = 0 WHERE is_default <> 0");
+            if (!clear) return step_failed(kClearDefaultFailed, clear.error());
+            if (auto done = clear->run(); !done)
+                return step_failed(kClearDefaultFailed, done.error());
+        }
+        auto mark =
+            c.prepare_cached(std::string("UPDATE companies SET is_default = ?, updated_at = ") +
+                             kNow + " WHERE id = ?");
+        if (!mark) return step_failed(kSetDefaultFailed, mark.error());
+        mark->bind(std::int64_t{*value ? 1 : 0}).bind(*id);
+        if (auto done = mark->run(); !done) return step_failed(kSetDefaultFailed, done.error());
+
+        if (auto done = txn->commit(); !done) return step_failed(kCommitFailed, done.error());
+    }
+
+    Json default_id = nullptr;
+    {
+        auto query = c.prepare_cached("SELECT id FROM companies WHERE is_default = 1 LIMIT 1");
+        if (!query) return step_failed(kDefaultQueryFailed, query.error());
+        auto row = query->step();
+        if (!row) return step_failed(kDefaultQueryFailed, row.error());
+        if (*row) default_id = query->column_i64(0);
+    }
+
+    auto read = c.prepare_cached("SELECT * FROM companies WHERE id = ?");
+    if (!read) return step_failed(kQueryFailed, read.error());
+    read->bind(*id);
+    auto row = read->step();
+    if (!row) return step_failed(kQueryFailed, row.error());
+    if (!*row) return http::not_found(kRecordMissing);  // deleted right after the commit
+    Json company = db::row_to_json(*read);
+    company["default_id"] = std::move(default_id);
+    return http::ok_envelope(company);
+}
+
+void add_resource_routes(http::RouteTable& routes, const CrudResource& res) {
+    std::string const collection = "/api/" + std::string(res.table);
+    std::string const item = collection + "/:id";
+    auto with = [&res](Reply (*handler)(Context&, const CrudResource&)) {
+        return [&res, handler](Context& ctx) { return handler(ctx, res); };
+    };
+    routes.push_back({"GET", collection, with(list_records)});
+    routes.push_back({"POST", collection, with(create_record)});
+    routes.push_back({"GET", item, with(get_record)});
+    routes.push_back({"PUT", item, with(update_record)});
+    routes.push_back({"DELETE", item, with(delete_record)});
+}
+
+}  // namespace
+
+http::RouteTable record_routes() {
+    http::RouteTable routes;
+    for (const CrudResource* res : kResources) add_resource_routes(routes, *res);
+    routes.push_back({"POST", "/api/companies/:id/set-default", set_default_company});
+    return routes;
+}
+
+}  // namespace zv::api

@@ -1,0 +1,154 @@
+#include "api/row_json_text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+
+#include "http/response.h"
+#include "util/text.h"
+
+namespace zv::api {
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+RowJsonWriter::Kind kind_of_declared(std::string_view declared) {
+    std::string const upper = ascii_upper(declared);
+    if (upper == "INTEGER") return RowJsonWriter::Kind::Integer;
+    if (upper == "REAL") return RowJsonWriter::Kind::Real;
+    return RowJsonWriter::Kind::Text;
+}
+
+void append_integer(std::string& out, std::int64_t v) {
+    char buf[24];
+    auto const [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, end);
+}
+
+// Finite doubles go through the JSON library so that their text is exactly its own.
+void append_real(std::string& out, double v) {
+    if (!std::isfinite(v)) {
+        out += "null";
+        return;
+    }
+    out += http::dump_json(nlohmann::json(v));
+}
+
+void append_value(std::string& out, const db::Statement& stmt, int i, RowJsonWriter::Kind kind) {
+    int const type = stmt.column_type(i);
+    if (type == SQLITE_NULL) {
+        out += "null";
+        return;
+    }
+    switch (kind) {
+        case RowJsonWriter::Kind::Integer:
+            if (type == SQLITE_INTEGER) {
+                append_integer(out, stmt.column_i64(i));
+            } else {
+                out += "null";
+            }
+            return;
+        case RowJsonWriter::Kind::Real:
+            if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+                append_real(out, stmt.column_double(i));
+            } else {
+                out += "null";
+            }
+            return;
+        case RowJsonWriter::Kind::Text: {
+            auto const* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt.raw(), i));
+            auto const n = static_cast<std::size_t>(sqlite3_column_bytes(stmt.raw(), i));
+            std::string_view const text(p ? p : "", p ? n : 0);
+            if (type == SQLITE_BLOB && !is_valid_utf8(text)) {
+                out += "null";  // bytes that are no text at all
+            } else {
+                append_json_string(out, text);
+            }
+            return;
+        }
+    }
+}
+
+bool is_ascii(std::string_view text) {
+    for (char const c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
+void append_json_string(std::string& out, std::string_view text) {
+    // Only text with bytes beyond ASCII can be malformed; the JSON library replaces those.
+    if (!is_ascii(text) && !is_valid_utf8(text)) {
+        out += http::dump_json(nlohmann::json(std::string(text)));
+        return;
+    }
+    out += '"';
+    std::size_t run = 0;  // start of the bytes copied unchanged
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto const c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(text.data() + run, i - run);
+        run = i + 1;
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                out += "\\u00";
+                out += kHexDigits[c >> 4];
+                out += kHexDigits[c & 0xF];
+        }
+    }
+    out.append(text.data() + run, text.size() - run);
+    out += '"';
+}
+
+RowJsonWriter::RowJsonWriter(const db::Statement& stmt, std::vector<Override> overrides) {
+    // A name that occurs twice keeps the later column, as in row_to_json.
+    std::map<std::string, Field> by_name;
+    for (int i = 0; i < stmt.column_count(); ++i) {
+        std::string name = stmt.column_name(i);
+        Kind kind = kind_of_declared(stmt.column_decltype(i));
+        for (auto const& o : overrides)
+            if (o.column == name) kind = o.kind;
+        std::string key;
+        append_json_string(key, name);
+        key += ':';
+        by_name.insert_or_assign(std::move(name), Field{i, kind, std::move(key)});
+    }
+    fields_.reserve(by_name.size());
+    for (auto& [name, field] : by_name) fields_.push_back(std::move(field));
+}
+
+void RowJsonWriter::append_row(const db::Statement& stmt, std::string& out) const {
+    out += '{';
+    for (std::size_t f = 0; f < fields_.size(); ++f) {
+        if (f > 0) out += ',';
+        out += fields_[f].key;
+        append_value(out, stmt, fields_[f].index, fields_[f].kind);
+    }
+    out += '}';
+}
+
+}  // namespace zv::api

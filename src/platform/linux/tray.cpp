@@ -1,0 +1,163 @@
+// The notification-area icon through Ayatana AppIndicator (GTK 3), where the build has it and
+// a graphical desktop is there; elsewhere create_tray fails and the program runs without one.
+
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/platform.h"
+
+#ifdef ZENTAVORO_HAVE_APPINDICATOR
+#include <gtk/gtk.h>
+#include <libayatana-appindicator/app-indicator.h>
+
+#include <system_error>
+#endif
+
+namespace zv::platform {
+
+namespace {
+
+std::function<void(const MenuEvent&)>& menu_handler() {
+    static std::function<void(const MenuEvent&)> handler;
+    return handler;
+}
+
+std::function<void(const TrayIconEvent&)>& icon_handler() {
+    static std::function<void(const TrayIconEvent&)> handler;
+    return handler;
+}
+
+}  // namespace
+
+void set_menu_event_handler(std::function<void(const MenuEvent&)> handler) {
+    menu_handler() = std::move(handler);
+}
+
+// AppIndicator passes clicks on the icon to the desktop's own tray host (which opens the
+// menu) and reports none of them, so this handler is kept for platforms that do.
+void set_tray_event_handler(std::function<void(const TrayIconEvent&)> handler) {
+    icon_handler() = std::move(handler);
+}
+
+#ifdef ZENTAVORO_HAVE_APPINDICATOR
+
+namespace {
+
+constexpr char kIndicatorId[] = "zentavoro";
+constexpr char kIconDirTemplate[] = "zentavoro-tray-XXXXXX";
+constexpr char kIconFileName[] = "zentavoro-tray.png";
+constexpr char kMenuIdKey[] = "zentavoro-menu-id";
+
+[[nodiscard]] bool has_display() {
+    for (char const* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        char const* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+[[nodiscard]] std::string take_error(GError* error) {
+    std::string text = error ? error->message : "未知错误";
+    if (error) g_error_free(error);
+    return text;
+}
+
+void on_menu_item_activated(GtkMenuItem* item, gpointer) {
+    auto const* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), kMenuIdKey));
+    if (id && menu_handler()) menu_handler()(MenuEvent{id});
+}
+
+// AppIndicator takes its icon as an image file: the pixels go into a private folder.
+[[nodiscard]] Result<std::filesystem::path> write_icon(const RgbaImage& icon,
+                                                       const std::filesystem::path& dir) {
+    if (icon.width == 0 || icon.height == 0 ||
+        icon.pixels.size() != std::size_t{icon.width} * icon.height * 4)
+        return fail("托盘图标像素数据无效");
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(
+        icon.pixels.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+        static_cast<int>(icon.height), static_cast<int>(icon.width * 4), nullptr, nullptr);
+    if (!pixbuf) return fail("无法创建托盘图标");
+    auto const file = dir / kIconFileName;
+    GError* error = nullptr;
+    gboolean const saved = gdk_pixbuf_save(pixbuf, file.c_str(), "png", &error, nullptr);
+    g_object_unref(pixbuf);
+    if (!saved) return fail("无法写入托盘图标: " + take_error(error));
+    return file;
+}
+
+[[nodiscard]] GtkWidget* build_menu(const std::vector<TrayMenuEntry>& entries) {
+    GtkWidget* menu = gtk_menu_new();
+    for (auto const& entry : entries) {
+        GtkWidget* widget = nullptr;
+        if (auto const* item = std::get_if<TrayMenuItem>(&entry)) {
+            widget = gtk_menu_item_new_with_label(item->text.c_str());
+            g_object_set_data_full(G_OBJECT(widget), kMenuIdKey, g_strdup(item->id.c_str()),
+                                   g_free);
+            g_signal_connect(widget, "activate", G_CALLBACK(on_menu_item_activated), nullptr);
+        } else {
+            widget = gtk_separator_menu_item_new();
+        }
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu), widget);
+    }
+    gtk_widget_show_all(menu);
+    return menu;
+}
+
+}  // namespace
+
+struct Tray::Impl {
+    std::filesystem::path icon_dir;
+    GtkWidget* menu = nullptr;
+    AppIndicator* indicator = nullptr;
+
+    ~Impl() {
+        if (indicator) g_object_unref(indicator);
+        if (menu) {
+            gtk_widget_destroy(menu);
+            g_object_unref(menu);
+        }
+        std::error_code ignored;
+        if (!icon_dir.empty()) std::filesystem::remove_all(icon_dir, ignored);
+    }
+};
+
+Result<std::unique_ptr<Tray>> create_tray(const TraySpec& spec) {
+    if (!has_display()) return fail("没有图形桌面（DISPLAY 与 WAYLAND_DISPLAY 均未设置）");
+    if (!gtk_init_check(nullptr, nullptr)) return fail("无法连接图形桌面");
+
+    auto impl = std::make_unique<Tray::Impl>();
+    GError* error = nullptr;
+    gchar* dir = g_dir_make_tmp(kIconDirTemplate, &error);
+    if (!dir) return fail("无法创建托盘图标目录: " + take_error(error));
+    impl->icon_dir = dir;
+    g_free(dir);
+
+    auto icon_file = write_icon(spec.icon, impl->icon_dir);
+    if (!icon_file) return fail(std::move(icon_file).error());
+
+    impl->menu = build_menu(spec.menu);
+    g_object_ref_sink(impl->menu);
+    impl->indicator = app_indicator_new(kIndicatorId, icon_file->c_str(),
+                                        APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+    if (!impl->indicator) return fail("无法创建托盘图标");
+    app_indicator_set_icon_full(impl->indicator, icon_file->c_str(), spec.tooltip.c_str());
+    app_indicator_set_title(impl->indicator, spec.tooltip.c_str());
+    app_indicator_set_menu(impl->indicator, GTK_MENU(impl->menu));
+    app_indicator_set_status(impl->indicator, APP_INDICATOR_STATUS_ACTIVE);
+    return std::make_unique<Tray>(std::move(impl));
+}
+
+#else
+
+struct Tray::Impl {};
+
+Result<std::unique_ptr<Tray>> create_tray(const TraySpec&) {
+    return fail("此版本未包含托盘支持");
+}
+
+#endif
+
+Tray::Tray(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Tray::~Tray() = default;
+
+}  // namespace zv::platform

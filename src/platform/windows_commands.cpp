@@ -1,0 +1,46 @@
+#include "platform/windows_commands.h"
+
+namespace zv::platform::windows {
+
+namespace {
+constexpr char kRunKey[] = "HKCU:\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr char kRunValueName[] = "Zentavoro";
+}  // namespace
+
+CommandLine open_url_command(std::string_view url) {
+    return {"cmd", {"/C", "start", "", std::string(url)}};
+}
+
+CommandLine clipboard_command() {
+    return {"powershell", {"-NoProfile", "-Command", "Set-Clipboard"}};
+}
+
+std::string powershell_quoted(std::string_view text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'') quoted += '\'';
+        quoted += c;
+    }
+    quoted += '\'';
+    return quoted;
+}
+
+std::string autostart_enable_script(std::string_view executable_path) {
+    std::string value = "\"";
+    value += executable_path;
+    value += '"';
+    return "New-ItemProperty -Path " + powershell_quoted(kRunKey) + " -Name " +
+           powershell_quoted(kRunValueName) + " -Value " + powershell_quoted(value) +
+           " -PropertyType String -Force";
+}
+
+std::string autostart_disable_script() {
+    return "Remove-ItemProperty -Path " + powershell_quoted(kRunKey) + " -Name " +
+           powershell_quoted(kRunValueName) + " -ErrorAction SilentlyContinue";
+}
+
+CommandLine powershell_command(std::string script) {
+    return {"powershell", {"-NoProfile", "-Command", std::move(script)}};
+}
+
+}  // namespace zv::platform::windows

@@ -1,0 +1,254 @@
+#include "process/program_runner.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+#include <system_error>
+
+#include "unit/platform_test_env.h"
+
+extern char** environ;
+
+namespace zv::process_test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kRemovedVariables[] = {"DISPLAY", "WAYLAND_DISPLAY", "ZENTAVORO_PORT",
+                                             "SPDLOG_LEVEL", "NO_COLOR"};
+
+[[nodiscard]] fs::path make_folder() {
+    std::string pattern = (fs::temp_directory_path() / "zv-process-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+
+// The executable beside its own data folder: a hard link where possible, else a copy.
+void place_executable(const fs::path& folder) {
+    auto const target = folder / "zentavoro";
+    std::error_code error;
+    fs::create_hard_link(ZV_EXECUTABLE, target, error);
+    if (error) fs::copy_file(ZV_EXECUTABLE, target);
+}
+
+[[nodiscard]] sockaddr_in any_address(std::uint16_t port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    return address;
+}
+
+[[nodiscard]] int listen_on(std::uint16_t port) {
+    int const fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    auto const address = any_address(port);
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(fd, 4) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+[[nodiscard]] std::uint16_t bound_port(int fd) {
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    return ntohs(address.sin_port);
+}
+
+}  // namespace
+
+ProgramRunner::ProgramRunner() : folder_(make_folder()), opened_log_(folder_ / "opened.txt") {
+    place_executable(folder_);
+    auto const fake_bin = folder_ / "fake-bin";
+    fs::create_directory(fake_bin);
+    testenv::write_script(fake_bin / "xdg-open", "echo \"$*\" >> '" + opened_log_.string() + "'\n");
+    char const* path = std::getenv("PATH");
+    env_overrides_["PATH"] = fake_bin.string() + ":" + (path ? path : "/usr/bin:/bin");
+    for (auto const* name : kRemovedVariables) env_overrides_[name] = std::nullopt;
+}
+
+ProgramRunner::~ProgramRunner() {
+    kill_and_collect();
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+}
+
+void ProgramRunner::set_env(const std::string& name, std::optional<std::string> value) {
+    env_overrides_[name] = std::move(value);
+}
+
+void ProgramRunner::start(const std::vector<std::string>& args) {
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry; ++entry) {
+        std::string const text = *entry;
+        if (!env_overrides_.contains(text.substr(0, text.find('=')))) env.push_back(text);
+    }
+    for (auto const& [name, value] : env_overrides_)
+        if (value) env.push_back(name + "=" + *value);
+
+    std::vector<std::string> argv_text{(folder_ / "zentavoro").string()};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    int out_pipe[2];
+    int err_pipe[2];
+    if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
+    posix_spawn_file_actions_addchdir_np(&actions, folder_.c_str());
+    int const rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    if (rc != 0) throw std::runtime_error("posix_spawn failed");
+
+    out_.fd = out_pipe[0];
+    err_.fd = err_pipe[0];
+    out_.reader = std::thread([this] { read_into(out_); });
+    err_.reader = std::thread([this] { read_into(err_); });
+}
+
+void ProgramRunner::read_into(Stream& stream) {
+    char buffer[4096];
+    while (true) {
+        ssize_t const n = read(stream.fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        std::lock_guard lock(mutex_);
+        stream.text.append(buffer, static_cast<std::size_t>(n));
+        changed_.notify_all();
+    }
+    close(stream.fd);
+}
+
+bool ProgramRunner::wait_for(Stream& stream, const std::string& text) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, kOutputTimeout,
+                             [&] { return stream.text.find(text) != std::string::npos; });
+}
+
+bool ProgramRunner::wait_for_stdout(const std::string& text) {
+    return wait_for(out_, text);
+}
+bool ProgramRunner::wait_for_stderr(const std::string& text) {
+    return wait_for(err_, text);
+}
+
+std::vector<std::string> ProgramRunner::wait_for_opened(std::size_t count) {
+    std::vector<std::string> lines;
+    (void)testenv::wait_until(
+        [&] {
+            lines.clear();
+            std::string const text = testenv::read_file(opened_log_);
+            std::size_t start = 0;
+            for (auto end = text.find('\n'); end != std::string::npos;
+                 start = end + 1, end = text.find('\n', start))
+                lines.push_back(text.substr(start, end - start));
+            return lines.size() >= count;
+        },
+        kOutputTimeout);
+    return lines;
+}
+
+bool ProgramRunner::running() {
+    if (pid_ < 0 || exit_code_) return false;
+    int status = 0;
+    pid_t const done = waitpid(pid_, &status, WNOHANG);
+    if (done == 0) return true;
+    exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return false;
+}
+
+std::optional<int> ProgramRunner::wait_for_exit() {
+    (void)testenv::wait_until([&] { return !running(); }, kOutputTimeout);
+    return exit_code_;
+}
+
+void ProgramRunner::kill_and_collect() {
+    if (running()) {
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        exit_code_ = 128 + SIGKILL;
+    }
+    if (out_.reader.joinable()) out_.reader.join();
+    if (err_.reader.joinable()) err_.reader.join();
+}
+
+std::string ProgramRunner::stdout_text() {
+    std::lock_guard lock(mutex_);
+    return out_.text;
+}
+
+std::string ProgramRunner::stderr_text() {
+    std::lock_guard lock(mutex_);
+    return err_.text;
+}
+
+std::uint16_t free_port_pair() {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        int const first = listen_on(0);
+        if (first < 0) continue;
+        std::uint16_t const port = bound_port(first);
+        int const second = port < 65535 ? listen_on(static_cast<std::uint16_t>(port + 1)) : -1;
+        close(first);
+        if (second >= 0) {
+            close(second);
+            return port;
+        }
+    }
+    throw std::runtime_error("no free pair of ports");
+}
+
+PortHolder::PortHolder(std::uint16_t port) : fd_(listen_on(port)) {}
+PortHolder::~PortHolder() {
+    if (fd_ >= 0) close(fd_);
+}
+
+std::string http_status_line(std::uint16_t port, const std::string& path) {
+    int const fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return "";
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string response;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        std::string const request =
+            "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+        if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+            static_cast<ssize_t>(request.size())) {
+            char buffer[1024];
+            ssize_t n;
+            while (response.find("\r\n") == std::string::npos &&
+                   (n = recv(fd, buffer, sizeof buffer, 0)) > 0)
+                response.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    close(fd);
+    return response.substr(0, response.find("\r\n"));
+}
+
+}  // namespace zv::process_test

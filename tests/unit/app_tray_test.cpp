@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "app/brand_icon.h"
+#include "app/png_decode.h"
+#include "app/tray_setup.h"
+#include "unit/platform_test_env.h"
+
+namespace zv::app {
+namespace {
+
+[[nodiscard]] std::string describe(const platform::TrayMenuEntry& entry) {
+    if (auto const* item = std::get_if<platform::TrayMenuItem>(&entry))
+        return item->id + "|" + item->text;
+    return "---";
+}
+
+TEST(TrayMenu, ItemsSeparatorsAndTooltip) {
+    std::vector<std::string> menu;
+    for (auto const& entry : tray_menu()) menu.push_back(describe(entry));
+    EXPECT_EQ(menu, (std::vector<std::string>{"open|打开主界面", "copy_lan|复制局域网地址", "---",
+                                              "settings|设置", "about|关于", "---", "quit|退出"}));
+    auto spec = tray_spec();
+    ASSERT_TRUE(spec) << spec.error();
+    EXPECT_EQ(spec->tooltip, "赞塔沃罗 Zentavoro v0.1.41");
+}
+
+TEST(TrayIcon, EmbeddedPngDecodesTo32By32Rgba) {
+    auto icon = decode_png_rgba(brand_icon_png());
+    ASSERT_TRUE(icon) << icon.error();
+    EXPECT_EQ(icon->width, 32u);
+    EXPECT_EQ(icon->height, 32u);
+    ASSERT_EQ(icon->pixels.size(), 32u * 32u * 4u);
+    EXPECT_EQ(icon->pixels[3], 0) << "the corner is transparent";
+    EXPECT_EQ(icon->pixels[(16 * 32 + 16) * 4 + 3], 255) << "the middle is opaque";
+}
+
+TEST(TrayIcon, BrokenPngIsAnError) {
+    auto const png = brand_icon_png();
+    std::vector<std::uint8_t> truncated(png.begin(), png.begin() + 40);
+    EXPECT_FALSE(decode_png_rgba(truncated));
+    EXPECT_FALSE(decode_png_rgba({}));
+}
+
+TEST(TrayIcon, WithoutADisplayTheTrayIsNotBuilt) {
+    testenv::ScopedEnv display("DISPLAY", std::nullopt);
+    testenv::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+    auto tray = build_tray();
+    ASSERT_FALSE(tray);
+    EXPECT_FALSE(tray.error().empty());
+}
+
+}  // namespace
+}  // namespace zv::app
