@@ -1,7 +1,7 @@
 #include "api/deal_list.h"
 
-#include "api/row_json_text.h"
 #include "api/step_error.h"
+#include "db/row_json_text.h"
 #include "services/deal_fields.h"
 #include "util/text.h"
 
@@ -19,9 +19,6 @@ constexpr char kListHead[] =
     "CAST(COALESCE(SUM(amount), 0.0) AS REAL) FROM deal_items WHERE deal_id = d.id) AS "
     "total_amount FROM deals d WHERE 1=1";
 constexpr char kListOrder[] = " ORDER BY d.id DESC";
-
-constexpr char kEnvelopeHead[] = R"({"code":0,"data":[)";
-constexpr char kEnvelopeTail[] = R"(],"message":"ok"})";
 
 bool filters_status(const DealListFilter& filter) {
     return filter.status && !trim_unicode(*filter.status).empty();
@@ -47,22 +44,10 @@ http::Reply list_deals_reply(db::Connection& conn, const DealListFilter& filter)
     if (filters_status(filter)) stmt->bind(*filter.status);
     bind_window(*stmt, filter.window);
 
-    RowJsonWriter const writer(*stmt, {{"item_count", RowJsonWriter::Kind::Integer},
-                                       {"total_amount", RowJsonWriter::Kind::Real}});
-    std::string body = kEnvelopeHead;
-    for (bool first = true;; first = false) {
-        auto row = stmt->step();
-        if (!row) return step_failed(kQueryFailed, row.error());
-        if (!*row) break;
-        if (!first) body += ',';
-        writer.append_row(*stmt, body);
-    }
-    body += kEnvelopeTail;
-
-    http::Response response;
-    response.header("Content-Type", "application/json");
-    response.body = std::move(body);
-    return response;
+    auto rows = db::rows_to_json_text(*stmt, {{"item_count", db::RowJsonWriter::Kind::Integer},
+                                              {"total_amount", db::RowJsonWriter::Kind::Real}});
+    if (!rows) return step_failed(kQueryFailed, rows.error());
+    return http::ok_envelope_text(*rows);
 }
 
 }  // namespace zv::api

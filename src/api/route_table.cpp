@@ -27,8 +27,11 @@ http::ServerOptions build_router() {
     append(options.routes, history_routes());
     append(options.routes, logo_routes());
     append(options.routes, deal_routes());
+    append(options.routes, sequence_routes());
+    append(options.routes, document_routes());
     append(options.routes, docx_routes());
     append(options.routes, seal_routes());
+    append(options.routes, enhance_routes());
     append(options.routes, import_routes());
     append(options.routes, auth_routes());
     append(options.routes, search_routes());

@@ -11,7 +11,8 @@ namespace zv::api {
 [[nodiscard]] http::RouteTable record_routes();    // companies, customers, products, set-default
 [[nodiscard]] http::RouteTable history_routes();   // field history
 [[nodiscard]] http::RouteTable logo_routes();      // company logo
-[[nodiscard]] http::RouteTable deal_routes();      // deals, items, numbering
+[[nodiscard]] http::RouteTable deal_routes();      // deals, items
+[[nodiscard]] http::RouteTable sequence_routes();  // numbering: sequences, next number, starts
 [[nodiscard]] http::RouteTable document_routes();  // generation, documents
 [[nodiscard]] http::RouteTable docx_routes();      // a stored document as a Word file
 [[nodiscard]] http::RouteTable seal_routes();      // seals, bindings

@@ -25,6 +25,17 @@ Response ok_envelope(const Json& data) {
     return r;
 }
 
+Response ok_envelope_text(std::string_view data_json) {
+    // Keys in ascending byte order, as dump_json writes them.
+    constexpr std::string_view kHead = R"({"code":0,"data":)";
+    constexpr std::string_view kTail = R"(,"message":"ok"})";
+    Response r;
+    r.header("Content-Type", "application/json");
+    r.body.reserve(kHead.size() + data_json.size() + kTail.size());
+    r.body.append(kHead).append(data_json).append(kTail);
+    return r;
+}
+
 Response error_response(AppError error) {
     Json body = Json::object();
     body["code"] = error.code;

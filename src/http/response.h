@@ -30,6 +30,8 @@ struct Response {
 
 // HTTP 200 with {"code":0,"data":...,"message":"ok"}.
 [[nodiscard]] Response ok_envelope(const Json& data);
+// The same envelope around data that is already JSON text (long lists written row by row).
+[[nodiscard]] Response ok_envelope_text(std::string_view data_json);
 // The error's status with {"code":...,"data":null,"message":...}.
 [[nodiscard]] Response error_response(AppError error);
 // The framework's own rejections: plain text, not enveloped.

@@ -1,5 +1,6 @@
 // Field history: recording with its byte limits and suggestions with their ordering.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "records_support.h"
@@ -113,7 +114,7 @@ TEST_F(FieldHistory, SearchTextIsLowerCasedByUnicodeRules) {
 
 TEST_F(FieldHistory, LimitIsClamped) {
     std::vector<std::string> values;
-    for (int i = 0; i < 35; ++i) values.push_back("v" + std::to_string(i));
+    for (int i = 0; i < 35; ++i) values.push_back(fmt::format("v{}", i));
     EXPECT_EQ(recorded("k", values), 35);
     struct Case {
         std::string query;

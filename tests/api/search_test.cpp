@@ -1,5 +1,6 @@
 // Global search over deals, customers and products.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "records_support.h"
@@ -84,9 +85,9 @@ TEST_F(GlobalSearch, MatchesItsOwnColumnsWithWildcards) {
 
 TEST_F(GlobalSearch, LimitAppliesToEachKindAndIsClamped) {
     for (int i = 0; i < 13; ++i) {
-        create("customers", {{"name", "c" + std::to_string(i)}});
-        create("products", {{"name", "p" + std::to_string(i)}});
-        create("deals", {{"title", "d" + std::to_string(i)}});
+        create("customers", {{"name", fmt::format("c{}", i)}});
+        create("products", {{"name", fmt::format("p{}", i)}});
+        create("deals", {{"title", fmt::format("d{}", i)}});
     }
     struct Case {
         std::string limit;

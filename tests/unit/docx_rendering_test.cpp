@@ -1,6 +1,7 @@
 // The exported files as a word processor lays them out: LibreOffice converts them to PDF in
 // one run, poppler reads back the page size and the text.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -35,7 +36,7 @@ bool have_tool(const char* name) {
 }
 
 std::string quoted(const std::filesystem::path& path) {
-    return "'" + path.string() + "'";
+    return fmt::format("'{}'", path.string());
 }
 
 // Runs of white space become one blank, so cell and line breaks do not matter.
@@ -92,9 +93,9 @@ TEST(DocxRendering, WordProcessorLaysOutEveryLayout) {
         Result<DocxFile> const file =
             export_document(snapshot.value("doc_no", json()), json(snapshot.dump()));
         ASSERT_TRUE(file) << file.error();
-        auto const path = dir.path() / (std::string(e.fixture) + ".docx");
+        auto const path = dir.path() / fmt::format("{}.docx", e.fixture);
         test::docx::write_file(path, file->bytes);
-        files += " " + quoted(path);
+        files += fmt::format(" {}", quoted(path));
     }
 
     // A private profile keeps the run independent of any user's LibreOffice settings.

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "api/list_query.h"
-#include "api/row_json_text.h"
 #include "db/repository.h"
+#include "db/row_json_text.h"
 #include "db/sqlite.h"
 #include "http/response.h"
 
@@ -45,7 +45,7 @@ TEST(RecordsListSql, StringsAreEscapedAsTheJsonWriterDoes) {
     for (char const* text : texts) {
         SCOPED_TRACE(text);
         std::string out;
-        append_json_string(out, text);
+        db::append_json_string(out, text);
         EXPECT_EQ(out, http::dump_json(nlohmann::json(std::string(text))));
     }
 }
@@ -75,7 +75,7 @@ TEST(RecordsListSql, RowWriterMatchesRowToJson) {
     auto stmt = c.prepare(sql);
     auto reference = c.prepare(sql);
     ASSERT_TRUE(stmt && reference);
-    RowJsonWriter const writer(*stmt, {{"extra", RowJsonWriter::Kind::Real}});
+    db::RowJsonWriter const writer(*stmt, {{"extra", db::RowJsonWriter::Kind::Real}});
     int rows = 0;
     while (true) {
         auto row = stmt->step();

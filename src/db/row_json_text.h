@@ -9,7 +9,7 @@
 
 #include "db/sqlite.h"
 
-namespace zv::api {
+namespace zv::db {
 
 class RowJsonWriter {
 public:
@@ -34,7 +34,11 @@ private:
     std::vector<Field> fields_;
 };
 
+// Every remaining row of a statement that has not been stepped yet, as one JSON array text.
+[[nodiscard]] Result<std::string> rows_to_json_text(
+    Statement& stmt, std::vector<RowJsonWriter::Override> overrides = {});
+
 // Appends a JSON string literal (quotes included) as the server's JSON writer escapes it.
 void append_json_string(std::string& out, std::string_view text);
 
-}  // namespace zv::api
+}  // namespace zv::db

@@ -1,4 +1,4 @@
-#include "api/row_json_text.h"
+#include "db/row_json_text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,7 +8,7 @@
 #include "http/response.h"
 #include "util/text.h"
 
-namespace zv::api {
+namespace zv::db {
 
 namespace {
 
@@ -151,4 +151,19 @@ void RowJsonWriter::append_row(const db::Statement& stmt, std::string& out) cons
     out += '}';
 }
 
-}  // namespace zv::api
+Result<std::string> rows_to_json_text(Statement& stmt,
+                                      std::vector<RowJsonWriter::Override> overrides) {
+    RowJsonWriter const writer(stmt, std::move(overrides));
+    std::string out = "[";
+    for (bool first = true;; first = false) {
+        auto row = stmt.step();
+        if (!row) return fail(std::move(row).error());
+        if (!*row) break;
+        if (!first) out += ',';
+        writer.append_row(stmt, out);
+    }
+    out += ']';
+    return out;
+}
+
+}  // namespace zv::db

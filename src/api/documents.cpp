@@ -1,0 +1,155 @@
+// Generation of a deal's documents and the stored documents: list, read, delete.
+
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "api/route_table.h"
+#include "app/app_state.h"
+#include "db/repository.h"
+#include "http/body_record.h"
+#include "services/document_list.h"
+#include "services/generation.h"
+
+namespace zv::api {
+
+namespace {
+
+constexpr char kReadSql[] = "SELECT * FROM documents WHERE id = ?1";
+constexpr char kDeleteSql[] = "DELETE FROM documents WHERE id = ?1";
+
+constexpr std::size_t kMaxBatchDelete = 500;
+
+constexpr char kQueryFailed[] = "查询单据失败: {}";
+constexpr char kDocumentMissing[] = "单据不存在";
+constexpr char kDeleteFailed[] = "删除单据失败: {}";
+constexpr char kBatchEmpty[] = "未选择要删除的单据";
+constexpr char kBatchTooLarge[] = "一次最多删除 500 张单据";
+constexpr char kBeginFailed[] = "开启事务失败: {}";
+constexpr char kBatchFailed[] = "批量删除单据失败: {}";
+constexpr char kBatchCommitFailed[] = "提交删除失败: {}";
+
+http::AppError internal(const char* format, std::string_view detail) {
+    return http::internal_error(fmt::format(fmt::runtime(format), detail));
+}
+
+// POST /api/deals/:id/generate
+http::Reply generate_documents(http::Context& ctx) {
+    auto deal_id = ctx.path_i64("id");
+    if (!deal_id) return std::move(deal_id).error();
+    auto body = ctx.json_body();
+    if (!body) return std::move(body).error();
+    http::BodyRecord record(*body, "GenerateBody", ctx.request().body);
+    if (auto is_object = record.expect_object(); !is_object) return std::move(is_object.error());
+    auto types = record.optional_string_list("types");
+    if (!types) return std::move(types).error();
+
+    auto generated = services::generate_deal_documents(*ctx.state().db, *deal_id,
+                                                       types->value_or(std::vector<std::string>{}));
+    if (!generated) return std::move(generated).error();
+    return http::ok_envelope(*generated);
+}
+
+// GET /api/documents
+http::Reply list_documents(http::Context& ctx) {
+    auto deal_id = ctx.query_i64("deal_id");
+    if (!deal_id) return std::move(deal_id).error();
+
+    auto documents = services::list_documents(*ctx.state().db, *deal_id);
+    if (!documents) return http::internal_error(std::move(documents).error());
+    return http::ok_envelope_text(*documents);
+}
+
+// GET /api/documents/:id
+http::Reply get_document(http::Context& ctx) {
+    auto id = ctx.path_i64("id");
+    if (!id) return std::move(id).error();
+
+    auto conn = ctx.state().db->acquire();
+    if (!conn) return internal(kQueryFailed, conn.error());
+    auto stmt = (*conn)->prepare_cached(kReadSql);
+    if (!stmt) return internal(kQueryFailed, stmt.error());
+    stmt->bind(*id);
+    auto has_row = stmt->step();
+    if (!has_row) return internal(kQueryFailed, has_row.error());
+    if (!*has_row) return http::not_found(kDocumentMissing);
+
+    auto document = db::row_to_json(*stmt);
+    // A snapshot text that does not parse is shown as stored, without the parsed form.
+    if (auto it = document.find("snapshot_json"); it != document.end() && it->is_string()) {
+        auto parsed = nlohmann::json::parse(it->get_ref<const std::string&>(), nullptr, false);
+        if (!parsed.is_discarded()) document["snapshot"] = std::move(parsed);
+    }
+    return http::ok_envelope(document);
+}
+
+// DELETE /api/documents/:id
+http::Reply delete_document(http::Context& ctx) {
+    auto id = ctx.path_i64("id");
+    if (!id) return std::move(id).error();
+
+    auto conn = ctx.state().db->acquire();
+    if (!conn) return internal(kDeleteFailed, conn.error());
+    auto stmt = (*conn)->prepare_cached(kDeleteSql);
+    if (!stmt) return internal(kDeleteFailed, stmt.error());
+    stmt->bind(*id);
+    if (auto done = stmt->run(); !done) return internal(kDeleteFailed, done.error());
+    if ((*conn)->changes() == 0) return http::not_found(kDocumentMissing);
+
+    auto answer = nlohmann::json::object();
+    answer["deleted"] = true;
+    answer["id"] = *id;
+    return http::ok_envelope(answer);
+}
+
+// DELETE /api/documents
+http::Reply delete_documents(http::Context& ctx) {
+    auto body = ctx.json_body();
+    if (!body) return std::move(body).error();
+    http::BodyRecord record(*body, "DeleteManyBody", ctx.request().body);
+    if (auto is_object = record.expect_object(); !is_object) return std::move(is_object.error());
+    auto ids = record.required_i64_list("ids");
+    if (!ids) return std::move(ids).error();
+    if (ids->empty()) return http::bad_request(kBatchEmpty);
+    if (ids->size() > kMaxBatchDelete) return http::bad_request(kBatchTooLarge);
+
+    auto conn = ctx.state().db->acquire();
+    if (!conn) return internal(kBeginFailed, conn.error());
+    auto transaction = db::Transaction::begin(**conn);
+    if (!transaction) return internal(kBeginFailed, transaction.error());
+    auto stmt = (*conn)->prepare_cached(kDeleteSql);
+    if (!stmt) return internal(kBatchFailed, stmt.error());
+
+    std::int64_t deleted = 0;
+    for (auto id : *ids) {
+        stmt->reset();
+        stmt->bind(id);
+        if (auto done = stmt->run(); !done) return internal(kBatchFailed, done.error());
+        deleted += (*conn)->changes();
+    }
+    stmt->reset();
+    if (auto committed = transaction->commit(); !committed)
+        return internal(kBatchCommitFailed, committed.error());
+
+    auto answer = nlohmann::json::object();
+    answer["deleted"] = deleted;
+    answer["requested"] = static_cast<std::int64_t>(ids->size());
+    return http::ok_envelope(answer);
+}
+
+}  // namespace
+
+http::RouteTable document_routes() {
+    return {
+        {"POST", "/api/deals/:id/generate", generate_documents},
+        {"GET", "/api/documents", list_documents},
+        {"DELETE", "/api/documents", delete_documents},
+        {"GET", "/api/documents/:id", get_document},
+        {"DELETE", "/api/documents/:id", delete_document},
+    };
+}
+
+}  // namespace zv::api

@@ -1,0 +1,170 @@
+#include "services/generation.h"
+
+#include <fmt/format.h>
+
+#include <optional>
+#include <utility>
+
+#include "services/deal_detail.h"
+#include "services/sequence.h"
+#include "services/snapshot.h"
+#include "util/text.h"
+
+namespace zv::services {
+
+namespace {
+
+constexpr char kDealCheckSql[] = "SELECT id FROM deals WHERE id = ?1";
+// Both values come from one reading of the clock, so the date and the numbers' year agree.
+constexpr char kIssueClockSql[] =
+    "SELECT strftime('%Y-%m-%d','now'), CAST(strftime('%Y','now') AS INTEGER)";
+constexpr char kInsertSql[] =
+    "INSERT INTO documents (deal_id, type, doc_no, issue_date, snapshot_json) "
+    "VALUES (?1,?2,?3,?4,?5)";
+
+constexpr char kDealFailed[] = "查询业务单失败: {}";
+constexpr char kDealMissing[] = "业务单不存在";
+constexpr char kItemsFailed[] = "查询明细失败: {}";
+constexpr char kUnknownType[] = "未知的单证类型: {}";
+constexpr char kDateFailed[] = "读取日期失败: {}";
+constexpr char kBeginFailed[] = "开启事务失败: {}";
+constexpr char kStoreFailed[] = "生成单据失败: {}";
+constexpr char kCommitFailed[] = "提交失败: {}";
+
+std::string message(const char* format, std::string_view detail) {
+    return fmt::format(fmt::runtime(format), detail);
+}
+
+http::AppError internal(const char* format, std::string_view detail) {
+    return http::internal_error(message(format, detail));
+}
+
+Result<void, http::AppError> check_deal_exists(db::Connection& conn, std::int64_t deal_id) {
+    auto stmt = conn.prepare_cached(kDealCheckSql);
+    if (!stmt) return fail(internal(kDealFailed, stmt.error()));
+    stmt->bind(deal_id);
+    auto has_row = stmt->step();
+    if (!has_row) return fail(internal(kDealFailed, has_row.error()));
+    if (!*has_row) return fail(http::not_found(kDealMissing));
+    return {};
+}
+
+struct IssueClock {
+    std::string date;
+    std::string year;
+};
+
+Result<IssueClock, http::AppError> read_issue_clock(db::Connection& conn) {
+    auto stmt = conn.prepare_cached(kIssueClockSql);
+    if (!stmt) return fail(internal(kDateFailed, stmt.error()));
+    auto has_row = stmt->step();
+    if (!has_row) return fail(internal(kDateFailed, has_row.error()));
+    if (!*has_row || stmt->column_type(0) != SQLITE_TEXT || stmt->column_type(1) != SQLITE_INTEGER)
+        return fail(internal(kDateFailed, "the clock gave no date"));
+    return IssueClock{stmt->column_text(0), fmt::format("{:04}", stmt->column_i64(1))};
+}
+
+Result<nlohmann::json, http::AppError> freeze_snapshot(db::Connection& conn, std::int64_t deal_id,
+                                                       const PlannedDocument& planned,
+                                                       std::string doc_no,
+                                                       const IssueClock& clock) {
+    auto detail = read_deal_detail(conn, deal_id);
+    if (!detail) {
+        auto const& error = detail.error();
+        return fail(internal(error.step == DealReadStep::Items ? kItemsFailed : kDealFailed,
+                             error.message));
+    }
+    if (!*detail) return fail(http::not_found(kDealMissing));
+    auto& deal = **detail;
+
+    auto company = load_optional_row(conn, PartyTable::Companies, linked_id(deal, "company_id"));
+    if (!company) return fail(http::internal_error(std::move(company).error()));
+    auto customer = load_optional_row(conn, PartyTable::Customers, linked_id(deal, "customer_id"));
+    if (!customer) return fail(http::internal_error(std::move(customer).error()));
+    auto seals = load_bound_seals(conn, planned.doc_type);
+    if (!seals) return fail(http::internal_error(std::move(seals).error()));
+
+    return build_snapshot(SnapshotParts{
+        .company = std::move(*company),
+        .customer = std::move(*customer),
+        .deal_detail = std::move(deal),
+        .seals = std::move(*seals),
+        .doc_no = std::move(doc_no),
+        .doc_type = planned.doc_type,
+        .issue_date = clock.date,
+    });
+}
+
+// Numbers, freezes and stores one document on the open transaction.
+Result<nlohmann::json, http::AppError> store_document(db::Connection& conn, std::int64_t deal_id,
+                                                      const PlannedDocument& planned,
+                                                      const IssueClock& clock) {
+    auto doc_no = allocate_doc_no(conn, planned.sequence_type, clock.year);
+    if (!doc_no) return fail(http::bad_request(std::move(doc_no).error()));
+
+    auto snapshot = freeze_snapshot(conn, deal_id, planned, *doc_no, clock);
+    if (!snapshot) return fail(std::move(snapshot).error());
+    // A snapshot that cannot be written must not be stored as something else.
+    auto snapshot_text = write_snapshot(*snapshot);
+    if (!snapshot_text) return fail(internal(kStoreFailed, snapshot_text.error()));
+
+    auto insert = conn.prepare_cached(kInsertSql);
+    if (!insert) return fail(internal(kStoreFailed, insert.error()));
+    insert->bind_all(deal_id, planned.doc_type, *doc_no, clock.date, *snapshot_text);
+    if (auto done = insert->run(); !done) return fail(internal(kStoreFailed, done.error()));
+
+    auto generated = nlohmann::json::object();
+    generated["doc_no"] = std::move(*doc_no);
+    generated["id"] = conn.last_insert_rowid();
+    generated["issue_date"] = clock.date;
+    generated["type"] = planned.doc_type;
+    return generated;
+}
+
+}  // namespace
+
+Result<std::vector<PlannedDocument>, http::AppError> plan_documents(
+    const std::vector<std::string>& requested) {
+    std::vector<PlannedDocument> planned;
+    if (requested.empty()) {
+        for (auto type : kCommonDocTypes)
+            planned.push_back({std::string(type), *sequence_type_of(type)});
+        return planned;
+    }
+    planned.reserve(requested.size());
+    for (auto const& type : requested) {
+        auto sequence = sequence_type_of(type);
+        if (!sequence) return fail(http::bad_request(message(kUnknownType, type)));
+        planned.push_back({ascii_lower(type), *sequence});
+    }
+    return planned;
+}
+
+Result<nlohmann::json, http::AppError> generate_deal_documents(
+    db::Pool& pool, std::int64_t deal_id, const std::vector<std::string>& requested) {
+    auto pooled = pool.acquire();
+    if (!pooled) return fail(internal(kDealFailed, pooled.error()));
+    auto& conn = **pooled;
+
+    if (auto exists = check_deal_exists(conn, deal_id); !exists)
+        return fail(std::move(exists.error()));
+    auto planned = plan_documents(requested);
+    if (!planned) return fail(std::move(planned).error());
+
+    auto transaction = db::Transaction::begin(conn);
+    if (!transaction) return fail(internal(kBeginFailed, transaction.error()));
+    auto clock = read_issue_clock(conn);
+    if (!clock) return fail(std::move(clock).error());
+
+    auto generated = nlohmann::json::array();
+    for (auto const& document : *planned) {
+        auto stored = store_document(conn, deal_id, document, *clock);
+        if (!stored) return fail(std::move(stored).error());
+        generated.push_back(std::move(*stored));
+    }
+    if (auto committed = transaction->commit(); !committed)
+        return fail(internal(kCommitFailed, committed.error()));
+    return generated;
+}
+
+}  // namespace zv::services
