@@ -32,6 +32,7 @@ http::ServerOptions build_router() {
     append(options.routes, docx_routes());
     append(options.routes, seal_routes());
     append(options.routes, enhance_routes());
+    append(options.routes, import_routes());
     append(options.routes, auth_routes());
     append(options.routes, search_routes());
     options.fallback = not_found_fallback;

@@ -17,6 +17,7 @@ namespace zv::api {
 [[nodiscard]] http::RouteTable docx_routes();      // a stored document as a Word file
 [[nodiscard]] http::RouteTable seal_routes();      // seals, bindings
 [[nodiscard]] http::RouteTable enhance_routes();   // import, templates, label sets
+[[nodiscard]] http::RouteTable import_routes();    // product import
 [[nodiscard]] http::RouteTable system_routes();    // settings, backup, autostart
 [[nodiscard]] http::RouteTable search_routes();    // global search
 [[nodiscard]] http::RouteTable update_routes();    // update check, download, apply

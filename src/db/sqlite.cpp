@@ -82,6 +82,14 @@ Statement& Statement::bind(std::string_view v) {
     return *this;
 }
 
+Statement& Statement::bind_borrowed(std::string_view v) {
+    // A view without data is the empty text, not SQL NULL.
+    char const* text = v.data() != nullptr ? v.data() : "";
+    note_bind(
+        sqlite3_bind_text64(stmt_, next_index_++, text, v.size(), SQLITE_STATIC, SQLITE_UTF8));
+    return *this;
+}
+
 Statement& Statement::bind_null() {
     note_bind(sqlite3_bind_null(stmt_, next_index_++));
     return *this;

@@ -36,6 +36,9 @@ public:
     Statement& bind(const char* v) { return bind(std::string_view(v)); }
     Statement& bind(const std::string& v) { return bind(std::string_view(v)); }
     Statement& bind_null();
+    // Text that stays alive and unchanged until the statement is next reset or destroyed,
+    // read in place instead of copied: for bulk inserts from a buffer.
+    Statement& bind_borrowed(std::string_view v);
     template <class... Args>
     Statement& bind_all(const Args&... args) {
         (bind(args), ...);

@@ -39,7 +39,8 @@ TEST(SealsInDocuments, BoundSealsReachTheSnapshot) {
 
     auto documents = server.get("/api/documents?deal_id=" + std::to_string(deal_id));
     ASSERT_EQ(documents.status, 200u) << documents.body;
-    for (auto const& row : documents.json()["data"]) {
+    auto const listed = documents.json();
+    for (auto const& row : listed["data"]) {
         auto const snapshot = Json::parse(row["snapshot_json"].get<std::string>());
         auto const& seals = snapshot["seals"];
         if (row["type"] == "pi") {

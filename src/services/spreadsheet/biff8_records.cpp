@@ -1,0 +1,146 @@
+#include "services/spreadsheet/biff8_records.h"
+
+#include <algorithm>
+
+#include "services/spreadsheet/text_codec.h"
+
+namespace zv::spreadsheet {
+
+namespace {
+
+constexpr std::uint16_t kContinue = 0x003C;
+constexpr std::size_t kRecordHeaderBytes = 4;
+constexpr std::uint8_t kHighByteFlag = 0x01;
+constexpr std::uint8_t kExtendedFlag = 0x04;
+constexpr std::uint8_t kRichFlag = 0x08;
+
+std::uint16_t u16_at(std::string_view s, std::size_t pos) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(s[pos]) |
+                                      (static_cast<unsigned char>(s[pos + 1]) << 8));
+}
+
+}  // namespace
+
+Result<std::optional<Biff8Record>> Biff8Stream::next() {
+    auto header_at = [this](std::size_t pos) -> Result<std::pair<std::uint16_t, std::string_view>> {
+        if (stream_.size() - pos < kRecordHeaderBytes) return fail("a record runs past the stream");
+        std::uint16_t const type = u16_at(stream_, pos);
+        std::size_t const size = u16_at(stream_, pos + 2);
+        if (stream_.size() - pos - kRecordHeaderBytes < size)
+            return fail("a record runs past the stream");
+        return std::pair{type, stream_.substr(pos + kRecordHeaderBytes, size)};
+    };
+    if (pos_ >= stream_.size()) return std::optional<Biff8Record>{};
+    auto first = header_at(pos_);
+    if (!first) return fail(std::move(first.error()));
+    Biff8Record record{first->first, first->second, {}};
+    pos_ += kRecordHeaderBytes + first->second.size();
+    while (stream_.size() - pos_ >= kRecordHeaderBytes && u16_at(stream_, pos_) == kContinue) {
+        auto more = header_at(pos_);
+        if (!more) return fail(std::move(more.error()));
+        record.continues.push_back(more->second);
+        pos_ += kRecordHeaderBytes + more->second.size();
+    }
+    return std::optional<Biff8Record>{std::move(record)};
+}
+
+Biff8Reader::Biff8Reader(const Biff8Record& record) {
+    fragments_.push_back(record.data);
+    fragments_.insert(fragments_.end(), record.continues.begin(), record.continues.end());
+}
+
+bool Biff8Reader::next_fragment() {
+    if (index_ + 1 >= fragments_.size()) return false;
+    ++index_;
+    pos_ = 0;
+    return true;
+}
+
+bool Biff8Reader::at_end() const {
+    if (pos_ < fragments_[index_].size()) return false;
+    for (std::size_t i = index_ + 1; i < fragments_.size(); ++i)
+        if (!fragments_[i].empty()) return false;
+    return true;
+}
+
+std::optional<std::uint8_t> Biff8Reader::u8() {
+    while (pos_ >= fragments_[index_].size())
+        if (!next_fragment()) return std::nullopt;
+    return static_cast<std::uint8_t>(fragments_[index_][pos_++]);
+}
+
+std::optional<std::uint16_t> Biff8Reader::u16() {
+    auto const lo = u8();
+    auto const hi = u8();
+    if (!lo || !hi) return std::nullopt;
+    return static_cast<std::uint16_t>(*lo | (*hi << 8));
+}
+
+std::optional<std::uint32_t> Biff8Reader::u32() {
+    auto const lo = u16();
+    auto const hi = u16();
+    if (!lo || !hi) return std::nullopt;
+    return static_cast<std::uint32_t>(*lo | (static_cast<std::uint32_t>(*hi) << 16));
+}
+
+bool Biff8Reader::skip(std::size_t n) {
+    while (n > 0) {
+        while (pos_ >= fragments_[index_].size())
+            if (!next_fragment()) return false;
+        std::size_t const step = std::min(n, fragments_[index_].size() - pos_);
+        pos_ += step;
+        n -= step;
+    }
+    return true;
+}
+
+std::optional<std::string> Biff8Reader::characters(std::size_t count, bool two_byte) {
+    std::string out;
+    while (count > 0) {
+        if (pos_ >= fragments_[index_].size()) {
+            // Characters that go on in the next record start with a new flags byte there.
+            if (!next_fragment() || fragments_[index_].empty()) return std::nullopt;
+            two_byte = (static_cast<std::uint8_t>(fragments_[index_][pos_++]) & kHighByteFlag) != 0;
+            continue;
+        }
+        std::size_t const width = two_byte ? 2 : 1;
+        std::size_t const available = (fragments_[index_].size() - pos_) / width;
+        if (available == 0) return std::nullopt;
+        std::size_t const n = std::min(count, available);
+        std::string_view const bytes = fragments_[index_].substr(pos_, n * width);
+        out += two_byte ? utf16le_to_utf8(bytes) : latin1_to_utf8(bytes);
+        pos_ += n * width;
+        count -= n;
+    }
+    return out;
+}
+
+std::optional<std::string> Biff8Reader::unicode_string(bool short_count) {
+    std::optional<std::uint16_t> count;
+    if (short_count) {
+        auto const c = u8();
+        if (c) count = *c;
+    } else {
+        count = u16();
+    }
+    auto const flags = u8();
+    if (!count || !flags) return std::nullopt;
+    std::uint16_t runs = 0;
+    std::uint32_t extended = 0;
+    if ((*flags & kRichFlag) != 0) {
+        auto const r = u16();
+        if (!r) return std::nullopt;
+        runs = *r;
+    }
+    if ((*flags & kExtendedFlag) != 0) {
+        auto const e = u32();
+        if (!e) return std::nullopt;
+        extended = *e;
+    }
+    auto text = characters(*count, (*flags & kHighByteFlag) != 0);
+    if (!text) return std::nullopt;
+    if (!skip(std::size_t{runs} * 4) || !skip(extended)) return std::nullopt;
+    return text;
+}
+
+}  // namespace zv::spreadsheet

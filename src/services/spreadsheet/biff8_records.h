@@ -1,0 +1,59 @@
+#pragma once
+// The record stream of an xls workbook (BIFF8): a 16-bit type, a 16-bit size and the data.
+// Records longer than 8224 bytes go on in CONTINUE records, which strings cross with a
+// fresh flags byte.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/result.h"
+
+namespace zv::spreadsheet {
+
+struct Biff8Record {
+    std::uint16_t type = 0;
+    std::string_view data;                    // the record's own data
+    std::vector<std::string_view> continues;  // the data of the CONTINUE records after it
+};
+
+class Biff8Stream {
+public:
+    explicit Biff8Stream(std::string_view stream, std::size_t offset = 0)
+        : stream_(stream), pos_(offset) {}
+    // nullopt at the end of the stream; an error when a record runs past it.
+    [[nodiscard]] Result<std::optional<Biff8Record>> next();
+
+private:
+    std::string_view stream_;
+    std::size_t pos_;
+};
+
+// Reads across a record and its CONTINUE records as one sequence of bytes, except that
+// string characters follow BIFF8's rule for crossing into the next record.
+class Biff8Reader {
+public:
+    explicit Biff8Reader(const Biff8Record& record);
+
+    [[nodiscard]] bool at_end() const;
+    [[nodiscard]] std::optional<std::uint8_t> u8();
+    [[nodiscard]] std::optional<std::uint16_t> u16();
+    [[nodiscard]] std::optional<std::uint32_t> u32();
+    [[nodiscard]] bool skip(std::size_t n);
+    // `count` characters, one or two bytes each as the flags say, as UTF-8.
+    [[nodiscard]] std::optional<std::string> characters(std::size_t count, bool two_byte);
+    // XLUnicodeString (16-bit count) or ShortXLUnicodeString (8-bit count), with any rich
+    // text runs and phonetic data skipped.
+    [[nodiscard]] std::optional<std::string> unicode_string(bool short_count);
+
+private:
+    [[nodiscard]] bool next_fragment();
+    std::vector<std::string_view> fragments_;
+    std::size_t index_ = 0;
+    std::size_t pos_ = 0;
+};
+
+}  // namespace zv::spreadsheet
