@@ -206,7 +206,9 @@ double cell_number(std::string_view text) {
         auto const [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (ec == std::errc() && end == text.data() + text.size()) return value;
     }
-    return parse_f64(text).value_or(0.0);
+    // "NaN", "inf" and overflowing exponents import as 0, as every number from input does.
+    double const value = parse_f64(text).value_or(0.0);
+    return std::isfinite(value) ? value : 0.0;
 }
 
 Result<ImportRows, http::AppError> read_import_file(std::string_view file_name, std::string data) {

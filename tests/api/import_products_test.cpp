@@ -151,7 +151,6 @@ TEST(ImportProductsApi, RefusesFilesItCannotImportAndStoresNothing) {
         {"bomb.xlsx", bomb, 400, "读取工作表失败: "},
         {"corner.xlsx", far_corner, 400, "读取工作表失败: "},
         {"repeats.xls", repeats, 400, "读取工作表失败: "},
-        {"nan.csv", "First,,,,1\nSecond,,,,NaN\n", 500, "写入产品失败: "},
     };
     TestServer server;
     for (auto const& c : cases) {

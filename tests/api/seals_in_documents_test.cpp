@@ -45,10 +45,10 @@ TEST(SealsInDocuments, BoundSealsReachTheSnapshot) {
         auto const& seals = snapshot["seals"];
         if (row["type"] == "pi") {
             ASSERT_EQ(seals.size(), 1u) << snapshot.dump();
-            EXPECT_EQ(seals[0]["seal_id"], shown["id"]);
+            EXPECT_EQ(seals[0]["id"], shown["id"]);
             EXPECT_EQ(seals[0]["slot"], "bottom_left");
             EXPECT_EQ(seals[0]["offset_x_mm"], 1.5);
-            EXPECT_EQ(seals[0]["url"], shown["url"]);
+            EXPECT_EQ(seals[0]["url"], shown["raw_url"]);  // uncropped: the raw image prints
         } else {
             EXPECT_EQ(seals, Json::array()) << row["type"];
         }

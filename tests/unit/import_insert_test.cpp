@@ -67,17 +67,30 @@ TEST_F(ImportInsert, AHeaderAloneImportsNothing) {
 }
 
 TEST_F(ImportInsert, AFailingInsertStoresNoProductOfTheFile) {
-    // NaN binds as NULL, which the NOT NULL price column refuses.
+    {
+        auto conn = pool_->acquire();
+        ASSERT_TRUE(conn);
+        ASSERT_TRUE(
+            (*conn)->exec("CREATE TRIGGER refuse_second BEFORE INSERT ON products "
+                          "WHEN NEW.name = 'Second' BEGIN SELECT RAISE(ABORT, 'refused'); "
+                          "END"));
+    }
     auto result = import_csv("First,,,,1\nSecond,,,,NaN\nThird\n");
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().status, 500u);
-    EXPECT_EQ(result.error().message,
-              "写入产品失败: NOT NULL constraint failed: products.unit_price");
+    EXPECT_EQ(result.error().message, "写入产品失败: refused");
     EXPECT_EQ(products(), nlohmann::json::array());
     // The connection is usable again afterwards.
     auto again = import_csv("Fourth\n");
     ASSERT_TRUE(again) << again.error().message;
     EXPECT_EQ(again->imported, 1);
+}
+
+TEST_F(ImportInsert, NonFinitePricesImportAsZero) {
+    auto result = import_csv("First,,,,NaN\nSecond,,,,-inf\n");
+    ASSERT_TRUE(result) << result.error().message;
+    EXPECT_EQ(result->imported, 2);
+    for (auto const& row : products()) EXPECT_EQ(row["unit_price"], 0.0) << row.dump();
 }
 
 TEST_F(ImportInsert, BorrowedTextBindsAsTextEvenWhenEmpty) {

@@ -68,8 +68,8 @@ TEST(ImportRows, ReadsProductNumbersWhole) {
                           {"1,200.50", 0},    {"¥12", 0}, {"12,5", 0},      {"", 0},
                           {"abc", 0},         {"1e", 0},  {"0x10", 0}};
     for (auto const& c : cases) EXPECT_EQ(cell_number(c.text), c.expected) << c.text;
-    EXPECT_TRUE(std::isnan(cell_number("NaN")));
-    EXPECT_TRUE(std::isinf(cell_number("-inf")));
+    for (auto const* non_finite : {"NaN", "-inf", "1e400"})
+        EXPECT_EQ(cell_number(non_finite), 0.0) << non_finite;
 }
 
 TEST(ImportRows, WritesSheetCellsAsText) {
