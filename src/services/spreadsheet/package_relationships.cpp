@@ -97,4 +97,23 @@ std::optional<Relationship> find_relationship(const std::vector<Relationship>& r
     return std::nullopt;
 }
 
+void SheetDirectory::add(std::string name, std::string_view relationship_id,
+                         const std::vector<Relationship>& relationships) {
+    std::string part;
+    for (auto const& r : relationships)
+        if (r.id == relationship_id) part = r.target;
+    names_.push_back(std::move(name));
+    parts_.push_back(std::move(part));
+}
+
+Result<std::string> SheetDirectory::part_of(std::string_view sheet_name,
+                                            const ZipArchive& archive) const {
+    std::size_t index = 0;
+    while (index < names_.size() && names_[index] != sheet_name) ++index;
+    if (index == names_.size()) return fail("no sheet named " + std::string(sheet_name));
+    if (parts_[index].empty() || !archive.contains(parts_[index]))
+        return fail("the part of sheet " + std::string(sheet_name) + " is missing");
+    return parts_[index];
+}
+
 }  // namespace zv::spreadsheet

@@ -28,4 +28,20 @@ struct Relationship {
 // A relationship target taken relative to the folder of `source_part`.
 [[nodiscard]] std::string resolve_part_name(std::string_view source_part, std::string_view target);
 
+// The sheets of an Office Open workbook in workbook order, each with the part that holds it.
+class SheetDirectory {
+public:
+    // A sheet whose relationship is missing is listed with no part; reading it fails.
+    void add(std::string name, std::string_view relationship_id,
+             const std::vector<Relationship>& relationships);
+    [[nodiscard]] const std::vector<std::string>& names() const { return names_; }
+    // The part of the named sheet, or why it cannot be read.
+    [[nodiscard]] Result<std::string> part_of(std::string_view sheet_name,
+                                              const ZipArchive& archive) const;
+
+private:
+    std::vector<std::string> names_;
+    std::vector<std::string> parts_;
+};
+
 }  // namespace zv::spreadsheet

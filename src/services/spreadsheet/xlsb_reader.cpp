@@ -231,28 +231,21 @@ public:
         });
         if (!status) return fail(workbook_part_ + ": " + status.error());
         for (auto& sheet : sheets) {
-            std::string part;
-            for (auto const& r : relationships_)
-                if (r.id == sheet.relationship_id) part = r.target;
-            names_.push_back(std::move(sheet.name));
-            parts_.push_back(std::move(part));
+            sheets_.add(std::move(sheet.name), sheet.relationship_id, relationships_);
         }
         return {};
     }
 
-    const std::vector<std::string>& sheet_names() const override { return names_; }
+    const std::vector<std::string>& sheet_names() const override { return sheets_.names(); }
 
     Result<Range> worksheet_range(std::string_view sheet_name) override {
-        std::size_t index = 0;
-        while (index < names_.size() && names_[index] != sheet_name) ++index;
-        if (index == names_.size()) return fail("no sheet named " + std::string(sheet_name));
-        if (parts_[index].empty() || !archive_.contains(parts_[index]))
-            return fail("the part of sheet " + std::string(sheet_name) + " is missing");
+        auto part = sheets_.part_of(sheet_name, archive_);
+        if (!part) return fail(std::move(part).error());
         auto loaded = load_shared_parts();
         if (!loaded) return fail(std::move(loaded.error()));
         SheetCollector collector(strings_, formats_);
         auto status =
-            stream_records(archive_, parts_[index], kMaxSheetBytes,
+            stream_records(archive_, *part, kMaxSheetBytes,
                            [&collector](const Biff12Record& r) { return collector.record(r); });
         if (!status) return fail(std::move(status.error()));
         return std::move(collector.cells).finish();
@@ -290,8 +283,7 @@ private:
     ZipArchive archive_;
     std::string workbook_part_;
     std::vector<Relationship> relationships_;
-    std::vector<std::string> names_;
-    std::vector<std::string> parts_;
+    SheetDirectory sheets_;
     SharedStrings strings_;
     NumberFormats formats_;
     bool shared_loaded_ = false;

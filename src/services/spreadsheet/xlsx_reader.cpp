@@ -365,26 +365,19 @@ public:
         auto status = stream_part(archive_, workbook_part_, kMaxWorkbookPartBytes, reader);
         if (!status) return status;
         for (auto& sheet : reader.sheets) {
-            std::string part;
-            for (auto const& r : relationships_)
-                if (r.id == sheet.relationship_id) part = r.target;
-            names_.push_back(std::move(sheet.name));
-            parts_.push_back(std::move(part));
+            sheets_.add(std::move(sheet.name), sheet.relationship_id, relationships_);
         }
         return {};
     }
 
-    const std::vector<std::string>& sheet_names() const override { return names_; }
+    const std::vector<std::string>& sheet_names() const override { return sheets_.names(); }
 
     Result<Range> worksheet_range(std::string_view sheet_name) override {
-        std::size_t index = 0;
-        while (index < names_.size() && names_[index] != sheet_name) ++index;
-        if (index == names_.size()) return fail("no sheet named " + std::string(sheet_name));
-        if (parts_[index].empty() || !archive_.contains(parts_[index]))
-            return fail("the part of sheet " + std::string(sheet_name) + " is missing");
+        auto part = sheets_.part_of(sheet_name, archive_);
+        if (!part) return fail(std::move(part).error());
         // The sheet inflates on a thread of its own while the styles are read, and the shared
         // strings are read on another while the sheet is parsed.
-        auto sheet = PrefetchedEntry::start(*bytes_, parts_[index], kMaxSheetBytes);
+        auto sheet = PrefetchedEntry::start(*bytes_, *part, kMaxSheetBytes);
         if (!sheet) return fail(std::move(sheet.error()));
         if (!formats_) {
             auto formats = read_formats(archive_, relationships_);
@@ -408,9 +401,9 @@ public:
             if (!table) return fail(std::move(table.error()));
             strings_ = std::move(*table);
         }
-        if (!status) return fail(parts_[index] + ": " + status.error());
+        if (!status) return fail(*part + ": " + status.error());
         auto filled = reader.fill_shared_strings(*strings_);
-        if (!filled) return fail(parts_[index] + ": " + filled.error());
+        if (!filled) return fail(*part + ": " + filled.error());
         return std::move(reader.cells).finish();
     }
 
@@ -431,8 +424,7 @@ private:
     ZipArchive archive_;
     std::string workbook_part_;
     std::vector<Relationship> relationships_;
-    std::vector<std::string> names_;
-    std::vector<std::string> parts_;
+    SheetDirectory sheets_;
     // Read with the first sheet, so that their limits count as the sheet's.
     std::optional<SharedStrings> strings_;
     std::optional<NumberFormats> formats_;
