@@ -32,10 +32,6 @@ constexpr char kBeginFailed[] = "开启事务失败: {}";
 constexpr char kBatchFailed[] = "批量删除单据失败: {}";
 constexpr char kBatchCommitFailed[] = "提交删除失败: {}";
 
-http::AppError internal(const char* format, std::string_view detail) {
-    return http::internal_error(fmt::format(fmt::runtime(format), detail));
-}
-
 // POST /api/deals/:id/generate
 http::Reply generate_documents(http::Context& ctx) {
     auto deal_id = ctx.path_i64("id");
@@ -69,12 +65,12 @@ http::Reply get_document(http::Context& ctx) {
     if (!id) return std::move(id).error();
 
     auto conn = ctx.state().db->acquire();
-    if (!conn) return internal(kQueryFailed, conn.error());
+    if (!conn) return http::internal_error_of(kQueryFailed, conn.error());
     auto stmt = (*conn)->prepare_cached(kReadSql);
-    if (!stmt) return internal(kQueryFailed, stmt.error());
+    if (!stmt) return http::internal_error_of(kQueryFailed, stmt.error());
     stmt->bind(*id);
     auto has_row = stmt->step();
-    if (!has_row) return internal(kQueryFailed, has_row.error());
+    if (!has_row) return http::internal_error_of(kQueryFailed, has_row.error());
     if (!*has_row) return http::not_found(kDocumentMissing);
 
     auto document = db::row_to_json(*stmt);
@@ -92,11 +88,11 @@ http::Reply delete_document(http::Context& ctx) {
     if (!id) return std::move(id).error();
 
     auto conn = ctx.state().db->acquire();
-    if (!conn) return internal(kDeleteFailed, conn.error());
+    if (!conn) return http::internal_error_of(kDeleteFailed, conn.error());
     auto stmt = (*conn)->prepare_cached(kDeleteSql);
-    if (!stmt) return internal(kDeleteFailed, stmt.error());
+    if (!stmt) return http::internal_error_of(kDeleteFailed, stmt.error());
     stmt->bind(*id);
-    if (auto done = stmt->run(); !done) return internal(kDeleteFailed, done.error());
+    if (auto done = stmt->run(); !done) return http::internal_error_of(kDeleteFailed, done.error());
     if ((*conn)->changes() == 0) return http::not_found(kDocumentMissing);
 
     auto answer = nlohmann::json::object();
@@ -117,22 +113,23 @@ http::Reply delete_documents(http::Context& ctx) {
     if (ids->size() > kMaxBatchDelete) return http::bad_request(kBatchTooLarge);
 
     auto conn = ctx.state().db->acquire();
-    if (!conn) return internal(kBeginFailed, conn.error());
+    if (!conn) return http::internal_error_of(kBeginFailed, conn.error());
     auto transaction = db::Transaction::begin(**conn);
-    if (!transaction) return internal(kBeginFailed, transaction.error());
+    if (!transaction) return http::internal_error_of(kBeginFailed, transaction.error());
     auto stmt = (*conn)->prepare_cached(kDeleteSql);
-    if (!stmt) return internal(kBatchFailed, stmt.error());
+    if (!stmt) return http::internal_error_of(kBatchFailed, stmt.error());
 
     std::int64_t deleted = 0;
     for (auto id : *ids) {
         stmt->reset();
         stmt->bind(id);
-        if (auto done = stmt->run(); !done) return internal(kBatchFailed, done.error());
+        if (auto done = stmt->run(); !done)
+            return http::internal_error_of(kBatchFailed, done.error());
         deleted += (*conn)->changes();
     }
     stmt->reset();
     if (auto committed = transaction->commit(); !committed)
-        return internal(kBatchCommitFailed, committed.error());
+        return http::internal_error_of(kBatchCommitFailed, committed.error());
 
     auto answer = nlohmann::json::object();
     answer["deleted"] = deleted;

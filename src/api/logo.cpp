@@ -47,10 +47,6 @@ constexpr char kSaveFailed[] = "保存 LOGO 失败: {}";
 constexpr char kQueryOldFailed[] = "查询旧 LOGO 失败: {}";
 constexpr char kUpdateFailed[] = "更新 LOGO 失败: {}";
 
-[[nodiscard]] http::AppError internal(const char* format, std::string_view cause) {
-    return http::internal_error(fmt::format(fmt::runtime(format), cause));
-}
-
 // The text after the last "." of the client's name (the whole name without one), lower-cased.
 [[nodiscard]] std::string logo_extension(std::string_view file_name) {
     auto const dot = file_name.rfind('.');
@@ -80,13 +76,13 @@ Reply upload_logo(Context& ctx) {
     if (!reader) return std::move(reader).error();
 
     auto conn = ctx.state().db->acquire();
-    if (!conn) return internal(kQueryCompanyFailed, conn.error());
+    if (!conn) return http::internal_error_of(kQueryCompanyFailed, conn.error());
     {
         auto stmt = (*conn)->prepare_cached(kSelectCompany);
-        if (!stmt) return internal(kQueryCompanyFailed, stmt.error());
+        if (!stmt) return http::internal_error_of(kQueryCompanyFailed, stmt.error());
         stmt->bind(*id);
         auto row = stmt->step();
-        if (!row) return internal(kQueryCompanyFailed, row.error());
+        if (!row) return http::internal_error_of(kQueryCompanyFailed, row.error());
         if (!*row) return http::not_found(kCompanyMissing);
     }
 
@@ -103,24 +99,24 @@ Reply upload_logo(Context& ctx) {
     auto const uploads = services::uploads_root(ctx.state().config->data_dir);
     std::error_code ec;
     std::filesystem::create_directories(uploads / kLogoFolder, ec);
-    if (ec) return internal(kFolderFailed, ec.message());
+    if (ec) return http::internal_error_of(kFolderFailed, ec.message());
     if (auto written = services::write_new_file(uploads / relative, form->file->bytes); !written)
-        return internal(kSaveFailed, written.error());
+        return http::internal_error_of(kSaveFailed, written.error());
 
     std::string previous;
     {
         auto stmt = (*conn)->prepare_cached(kSelectLogoPath);
-        if (!stmt) return internal(kQueryOldFailed, stmt.error());
+        if (!stmt) return http::internal_error_of(kQueryOldFailed, stmt.error());
         stmt->bind(*id);
         auto row = stmt->step();
-        if (!row) return internal(kQueryOldFailed, row.error());
+        if (!row) return http::internal_error_of(kQueryOldFailed, row.error());
         if (*row && stmt->column_type(0) == SQLITE_TEXT) previous = stmt->column_text(0);
     }
     {
         auto stmt = (*conn)->prepare_cached(kUpdateLogoPath);
-        if (!stmt) return internal(kUpdateFailed, stmt.error());
+        if (!stmt) return http::internal_error_of(kUpdateFailed, stmt.error());
         stmt->bind_all(relative, *id);
-        if (auto r = stmt->run(); !r) return internal(kUpdateFailed, r.error());
+        if (auto r = stmt->run(); !r) return http::internal_error_of(kUpdateFailed, r.error());
     }
     if (!previous.empty() && previous != relative) remove_previous_logo(uploads, *id, previous);
 

@@ -107,11 +107,11 @@ struct BindingItem {
 
 Reply list_document_seals(Context& ctx) {
     auto conn = ctx.state().db->acquire();
-    if (!conn) return internal(kQueryBindingsFailed, conn.error());
+    if (!conn) return http::internal_error_of(kQueryBindingsFailed, conn.error());
     auto stmt = (*conn)->prepare_cached(kSelectBindings);
-    if (!stmt) return internal(kQueryBindingsFailed, stmt.error());
+    if (!stmt) return http::internal_error_of(kQueryBindingsFailed, stmt.error());
     auto rows = db::rows_to_json(*stmt);
-    if (!rows) return internal(kQueryBindingsFailed, rows.error());
+    if (!rows) return http::internal_error_of(kQueryBindingsFailed, rows.error());
     return http::ok_envelope(*rows);
 }
 
@@ -121,25 +121,26 @@ Reply replace_document_seals(Context& ctx) {
     if (!items) return std::move(items).error();
 
     auto conn = ctx.state().db->acquire();
-    if (!conn) return internal(kBeginFailed, conn.error());
+    if (!conn) return http::internal_error_of(kBeginFailed, conn.error());
     auto tx = db::Transaction::begin(**conn);
-    if (!tx) return internal(kBeginFailed, tx.error());
+    if (!tx) return http::internal_error_of(kBeginFailed, tx.error());
     {
         auto clear = (*conn)->prepare_cached(kClearBindings);
-        if (!clear) return internal(kClearFailed, clear.error());
-        if (auto r = clear->run(); !r) return internal(kClearFailed, r.error());
+        if (!clear) return http::internal_error_of(kClearFailed, clear.error());
+        if (auto r = clear->run(); !r) return http::internal_error_of(kClearFailed, r.error());
     }
     for (auto const& item : *items) {
         std::string const doc_type = ascii_lower(item.doc_type);
         if (std::ranges::find(kDocTypes, doc_type) == kDocTypes.end())
             return http::bad_request(fmt::format(kUnknownDocType, item.doc_type));
         auto insert = (*conn)->prepare_cached(kInsertBinding);
-        if (!insert) return internal(kSaveBindingFailed, insert.error());
+        if (!insert) return http::internal_error_of(kSaveBindingFailed, insert.error());
         insert->bind_all(doc_type, item.seal_id, item.slot, item.offset_x_mm, item.offset_y_mm,
                          item.opacity, item.sort_order, item.enabled);
-        if (auto r = insert->run(); !r) return internal(kSaveBindingFailed, r.error());
+        if (auto r = insert->run(); !r)
+            return http::internal_error_of(kSaveBindingFailed, r.error());
     }
-    if (auto r = tx->commit(); !r) return internal(kCommitFailed, r.error());
+    if (auto r = tx->commit(); !r) return http::internal_error_of(kCommitFailed, r.error());
     return http::ok_envelope(Json{{"saved", items->size()}});
 }
 

@@ -19,9 +19,6 @@ namespace zv::api::seal_handlers {
 [[nodiscard]] http::Reply replace_document_seals(http::Context& ctx);
 
 // A 500 whose message is `format` with the cause in place of "{}".
-[[nodiscard]] inline http::AppError internal(const char* format, std::string_view cause) {
-    return http::internal_error(fmt::format(fmt::runtime(format), cause));
-}
 
 [[nodiscard]] inline std::filesystem::path uploads_of(const http::Context& ctx) {
     return services::uploads_root(ctx.state().config->data_dir);

@@ -31,7 +31,6 @@ using http::Context;
 using http::Json;
 using http::Reply;
 using seal_handlers::finite_or_zero;
-using seal_handlers::internal;
 using seal_handlers::uploads_of;
 
 // --- upload ---
@@ -125,22 +124,22 @@ Reply upload_seal(Context& ctx) {
     auto const uploads = uploads_of(ctx);
     std::error_code ec;
     std::filesystem::create_directories(uploads / kRawFolder, ec);
-    if (ec) return internal(kFolderFailed, ec.message());
+    if (ec) return http::internal_error_of(kFolderFailed, ec.message());
     std::string const relative = fmt::format(kRawPathFormat, uuid_v4(), *extension);
     if (auto written = services::write_new_file(uploads / relative, form->file->bytes); !written)
-        return internal(kSaveFailed, written.error());
+        return http::internal_error_of(kSaveFailed, written.error());
 
     auto const defaults = services::seal_kind_defaults(kind);
     std::string name(trim_unicode(form->text(kNameField).value_or("")));
     if (name.empty()) name = defaults.name;
 
     auto conn = ctx.state().db->acquire();
-    if (!conn) return internal(kInsertFailed, conn.error());
+    if (!conn) return http::internal_error_of(kInsertFailed, conn.error());
     auto stmt = (*conn)->prepare_cached(kInsertSeal);
-    if (!stmt) return internal(kInsertFailed, stmt.error());
+    if (!stmt) return http::internal_error_of(kInsertFailed, stmt.error());
     stmt->bind_all(company_id, name, kind, relative, relative, defaults.print_w_mm,
                    defaults.print_h_mm);
-    if (auto r = stmt->run(); !r) return internal(kInsertFailed, r.error());
+    if (auto r = stmt->run(); !r) return http::internal_error_of(kInsertFailed, r.error());
 
     return http::ok_envelope(Json{{"id", (*conn)->last_insert_rowid()},
                                   {"kind", kind},
@@ -153,11 +152,11 @@ Reply upload_seal(Context& ctx) {
 
 Reply list_seals(Context& ctx) {
     auto conn = ctx.state().db->acquire();
-    if (!conn) return internal(kQuerySealFailed, conn.error());
+    if (!conn) return http::internal_error_of(kQuerySealFailed, conn.error());
     auto stmt = (*conn)->prepare_cached(kSelectSeals);
-    if (!stmt) return internal(kQuerySealFailed, stmt.error());
+    if (!stmt) return http::internal_error_of(kQuerySealFailed, stmt.error());
     auto rows = db::rows_to_json(*stmt);
-    if (!rows) return internal(kQuerySealFailed, rows.error());
+    if (!rows) return http::internal_error_of(kQuerySealFailed, rows.error());
     for (auto& row : *rows) {
         row["url"] = url_of(row["image_path"]);
         row["raw_url"] = url_of(row["source_path"]);
@@ -211,17 +210,17 @@ Reply update_seal(Context& ctx) {
     if (!body) return std::move(body).error();
 
     auto conn = ctx.state().db->acquire();
-    if (!conn) return internal(kQuerySealFailed, conn.error());
+    if (!conn) return http::internal_error_of(kQuerySealFailed, conn.error());
     {
         auto stmt = (*conn)->prepare_cached(kSelectSealId);
-        if (!stmt) return internal(kQuerySealFailed, stmt.error());
+        if (!stmt) return http::internal_error_of(kQuerySealFailed, stmt.error());
         stmt->bind(*id);
         auto row = stmt->step();
-        if (!row) return internal(kQuerySealFailed, row.error());
+        if (!row) return http::internal_error_of(kQuerySealFailed, row.error());
         if (!*row) return http::not_found(kSealMissing);
     }
     auto stmt = (*conn)->prepare_cached(kUpdateSeal);
-    if (!stmt) return internal(kUpdateFailed, stmt.error());
+    if (!stmt) return http::internal_error_of(kUpdateFailed, stmt.error());
     bind_optional(*stmt, body->name);
     bind_optional(*stmt, body->kind);
     bind_optional(*stmt, body->company_id);
@@ -229,7 +228,7 @@ Reply update_seal(Context& ctx) {
     bind_optional(*stmt, body->print_w_mm);
     bind_optional(*stmt, body->print_h_mm);
     stmt->bind(*id);
-    if (auto r = stmt->run(); !r) return internal(kUpdateFailed, r.error());
+    if (auto r = stmt->run(); !r) return http::internal_error_of(kUpdateFailed, r.error());
     return http::ok_envelope(Json{{"id", *id}, {"updated", true}});
 }
 
@@ -241,10 +240,10 @@ template <class Arg>
                                                             const Arg& argument,
                                                             const char* failure) {
     auto stmt = conn.prepare_cached(sql);
-    if (!stmt) return fail(internal(failure, stmt.error()));
+    if (!stmt) return fail(http::internal_error_of(failure, stmt.error()));
     stmt->bind(argument);
     auto row = stmt->step();
-    if (!row) return fail(internal(failure, row.error()));
+    if (!row) return fail(http::internal_error_of(failure, row.error()));
     return *row ? stmt->column_i64(0) : 0;
 }
 
@@ -261,15 +260,15 @@ struct SealFiles {
 // Disables the seal and removes its bindings, all or nothing.
 [[nodiscard]] Result<void, http::AppError> retire_seal(db::Connection& conn, std::int64_t id) {
     auto tx = db::Transaction::begin(conn);
-    if (!tx) return fail(internal(kBeginFailed, tx.error()));
+    if (!tx) return fail(http::internal_error_of(kBeginFailed, tx.error()));
     for (auto const& [sql, failure] :
          {std::pair{kDisableSeal, kDisableFailed}, std::pair{kUnbindSeal, kUnbindFailed}}) {
         auto stmt = conn.prepare_cached(sql);
-        if (!stmt) return fail(internal(failure, stmt.error()));
+        if (!stmt) return fail(http::internal_error_of(failure, stmt.error()));
         stmt->bind(id);
-        if (auto r = stmt->run(); !r) return fail(internal(failure, r.error()));
+        if (auto r = stmt->run(); !r) return fail(http::internal_error_of(failure, r.error()));
     }
-    if (auto r = tx->commit(); !r) return fail(internal(kCommitFailed, r.error()));
+    if (auto r = tx->commit(); !r) return fail(http::internal_error_of(kCommitFailed, r.error()));
     return {};
 }
 
@@ -278,17 +277,17 @@ Reply delete_seal(Context& ctx) {
     if (!id) return std::move(id).error();
 
     auto conn = ctx.state().db->acquire();
-    if (!conn) return internal(kQueryBindingsFailed, conn.error());
+    if (!conn) return http::internal_error_of(kQueryBindingsFailed, conn.error());
     auto bindings = count_of(**conn, kCountBindings, *id, kQueryBindingsFailed);
     if (!bindings) return std::move(bindings).error();
 
     SealFiles files;
     {
         auto stmt = (*conn)->prepare_cached(kSelectSealFiles);
-        if (!stmt) return internal(kQuerySealFailed, stmt.error());
+        if (!stmt) return http::internal_error_of(kQuerySealFailed, stmt.error());
         stmt->bind(*id);
         auto row = stmt->step();
-        if (!row) return internal(kQuerySealFailed, row.error());
+        if (!row) return http::internal_error_of(kQuerySealFailed, row.error());
         if (!*row) return http::not_found(kSealMissing);
         files = {text_or_empty(*stmt, 0), text_or_empty(*stmt, 1)};
     }
@@ -311,9 +310,9 @@ Reply delete_seal(Context& ctx) {
 
     {
         auto stmt = (*conn)->prepare_cached(kDeleteSeal);
-        if (!stmt) return internal(kDeleteFailed, stmt.error());
+        if (!stmt) return http::internal_error_of(kDeleteFailed, stmt.error());
         stmt->bind(*id);
-        if (auto r = stmt->run(); !r) return internal(kDeleteFailed, r.error());
+        if (auto r = stmt->run(); !r) return http::internal_error_of(kDeleteFailed, r.error());
     }
     auto const uploads = uploads_of(ctx);
     services::remove_upload(uploads, files.source_path);

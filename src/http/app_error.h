@@ -2,6 +2,7 @@
 // The error value of every handler: a message, and a code that always equals the HTTP status.
 
 #include <string>
+#include <string_view>
 
 namespace zv::http {
 
@@ -23,5 +24,7 @@ struct AppError {
 [[nodiscard]] inline AppError internal_error(std::string message) {
     return app_error(500, std::move(message));
 }
+// A 500 whose message is `format` ("保存失败: {}") with the cause in its one placeholder.
+[[nodiscard]] AppError internal_error_of(std::string_view format, std::string_view cause);
 
 }  // namespace zv::http

@@ -35,16 +35,12 @@ std::string message(const char* format, std::string_view detail) {
     return fmt::format(fmt::runtime(format), detail);
 }
 
-http::AppError internal(const char* format, std::string_view detail) {
-    return http::internal_error(message(format, detail));
-}
-
 Result<void, http::AppError> check_deal_exists(db::Connection& conn, std::int64_t deal_id) {
     auto stmt = conn.prepare_cached(kDealCheckSql);
-    if (!stmt) return fail(internal(kDealFailed, stmt.error()));
+    if (!stmt) return fail(http::internal_error_of(kDealFailed, stmt.error()));
     stmt->bind(deal_id);
     auto has_row = stmt->step();
-    if (!has_row) return fail(internal(kDealFailed, has_row.error()));
+    if (!has_row) return fail(http::internal_error_of(kDealFailed, has_row.error()));
     if (!*has_row) return fail(http::not_found(kDealMissing));
     return {};
 }
@@ -56,11 +52,11 @@ struct IssueClock {
 
 Result<IssueClock, http::AppError> read_issue_clock(db::Connection& conn) {
     auto stmt = conn.prepare_cached(kIssueClockSql);
-    if (!stmt) return fail(internal(kDateFailed, stmt.error()));
+    if (!stmt) return fail(http::internal_error_of(kDateFailed, stmt.error()));
     auto has_row = stmt->step();
-    if (!has_row) return fail(internal(kDateFailed, has_row.error()));
+    if (!has_row) return fail(http::internal_error_of(kDateFailed, has_row.error()));
     if (!*has_row || stmt->column_type(0) != SQLITE_TEXT || stmt->column_type(1) != SQLITE_INTEGER)
-        return fail(internal(kDateFailed, "the clock gave no date"));
+        return fail(http::internal_error_of(kDateFailed, "the clock gave no date"));
     return IssueClock{stmt->column_text(0), fmt::format("{:04}", stmt->column_i64(1))};
 }
 
@@ -71,8 +67,8 @@ Result<nlohmann::json, http::AppError> freeze_snapshot(db::Connection& conn, std
     auto detail = read_deal_detail(conn, deal_id);
     if (!detail) {
         auto const& error = detail.error();
-        return fail(internal(error.step == DealReadStep::Items ? kItemsFailed : kDealFailed,
-                             error.message));
+        return fail(http::internal_error_of(
+            error.step == DealReadStep::Items ? kItemsFailed : kDealFailed, error.message));
     }
     if (!*detail) return fail(http::not_found(kDealMissing));
     auto& deal = **detail;
@@ -106,12 +102,13 @@ Result<nlohmann::json, http::AppError> store_document(db::Connection& conn, std:
     if (!snapshot) return fail(std::move(snapshot).error());
     // A snapshot that cannot be written must not be stored as something else.
     auto snapshot_text = write_snapshot(*snapshot);
-    if (!snapshot_text) return fail(internal(kStoreFailed, snapshot_text.error()));
+    if (!snapshot_text) return fail(http::internal_error_of(kStoreFailed, snapshot_text.error()));
 
     auto insert = conn.prepare_cached(kInsertSql);
-    if (!insert) return fail(internal(kStoreFailed, insert.error()));
+    if (!insert) return fail(http::internal_error_of(kStoreFailed, insert.error()));
     insert->bind_all(deal_id, planned.doc_type, *doc_no, clock.date, *snapshot_text);
-    if (auto done = insert->run(); !done) return fail(internal(kStoreFailed, done.error()));
+    if (auto done = insert->run(); !done)
+        return fail(http::internal_error_of(kStoreFailed, done.error()));
 
     auto generated = nlohmann::json::object();
     generated["doc_no"] = std::move(*doc_no);
@@ -143,7 +140,7 @@ Result<std::vector<PlannedDocument>, http::AppError> plan_documents(
 Result<nlohmann::json, http::AppError> generate_deal_documents(
     db::Pool& pool, std::int64_t deal_id, const std::vector<std::string>& requested) {
     auto pooled = pool.acquire();
-    if (!pooled) return fail(internal(kDealFailed, pooled.error()));
+    if (!pooled) return fail(http::internal_error_of(kDealFailed, pooled.error()));
     auto& conn = **pooled;
 
     if (auto exists = check_deal_exists(conn, deal_id); !exists)
@@ -152,7 +149,7 @@ Result<nlohmann::json, http::AppError> generate_deal_documents(
     if (!planned) return fail(std::move(planned).error());
 
     auto transaction = db::Transaction::begin(conn);
-    if (!transaction) return fail(internal(kBeginFailed, transaction.error()));
+    if (!transaction) return fail(http::internal_error_of(kBeginFailed, transaction.error()));
     auto clock = read_issue_clock(conn);
     if (!clock) return fail(std::move(clock).error());
 
@@ -163,7 +160,7 @@ Result<nlohmann::json, http::AppError> generate_deal_documents(
         generated.push_back(std::move(*stored));
     }
     if (auto committed = transaction->commit(); !committed)
-        return fail(internal(kCommitFailed, committed.error()));
+        return fail(http::internal_error_of(kCommitFailed, committed.error()));
     return generated;
 }
 

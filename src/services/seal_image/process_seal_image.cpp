@@ -30,20 +30,16 @@ constexpr char kFolderFailed[] = "创建目录失败: {}";
 constexpr char kSaveFailed[] = "保存成品图失败: {}";
 constexpr char kUpdateFailed[] = "更新印章失败: {}";
 
-[[nodiscard]] http::AppError internal(const char* format, std::string_view cause) {
-    return http::internal_error(fmt::format(fmt::runtime(format), cause));
-}
-
 // The seal's raw image path; "" when the column holds no text.
 [[nodiscard]] Result<std::string, http::AppError> read_source_path(db::Pool& pool,
                                                                    std::int64_t seal_id) {
     auto conn = pool.acquire();
-    if (!conn) return fail(internal(kQueryFailed, conn.error()));
+    if (!conn) return fail(http::internal_error_of(kQueryFailed, conn.error()));
     auto stmt = (*conn)->prepare_cached(kSelectSource);
-    if (!stmt) return fail(internal(kQueryFailed, stmt.error()));
+    if (!stmt) return fail(http::internal_error_of(kQueryFailed, stmt.error()));
     stmt->bind(seal_id);
     auto row = stmt->step();
-    if (!row) return fail(internal(kQueryFailed, row.error()));
+    if (!row) return fail(http::internal_error_of(kQueryFailed, row.error()));
     if (!*row) return fail(http::not_found(kSealMissing));
     return stmt->column_type(0) == SQLITE_TEXT ? stmt->column_text(0) : std::string();
 }
@@ -53,11 +49,11 @@ constexpr char kUpdateFailed[] = "更新印章失败: {}";
                                                       const std::string& settings, double w_mm,
                                                       double h_mm) {
     auto conn = pool.acquire();
-    if (!conn) return fail(internal(kUpdateFailed, conn.error()));
+    if (!conn) return fail(http::internal_error_of(kUpdateFailed, conn.error()));
     auto stmt = (*conn)->prepare_cached(kStoreCrop);
-    if (!stmt) return fail(internal(kUpdateFailed, stmt.error()));
+    if (!stmt) return fail(http::internal_error_of(kUpdateFailed, stmt.error()));
     stmt->bind_all(relative, settings, w_mm, h_mm, seal_id);
-    if (auto r = stmt->run(); !r) return fail(internal(kUpdateFailed, r.error()));
+    if (auto r = stmt->run(); !r) return fail(http::internal_error_of(kUpdateFailed, r.error()));
     return {};
 }
 
@@ -72,14 +68,14 @@ Result<CropRect, http::AppError> produce_seal_png(const std::filesystem::path& s
                                                   const CropOptions& options, PixelSize target,
                                                   const std::filesystem::path& destination) {
     auto decoded = decode_image_file(source);
-    if (!decoded) return fail(internal(kDecodeFailed, decoded.error()));
+    if (!decoded) return fail(http::internal_error_of(kDecodeFailed, decoded.error()));
     RenderedSeal rendered = render_seal(std::move(*decoded), options, target);
 
     std::error_code ec;
     std::filesystem::create_directories(destination.parent_path(), ec);
-    if (ec) return fail(internal(kFolderFailed, ec.message()));
+    if (ec) return fail(http::internal_error_of(kFolderFailed, ec.message()));
     if (auto written = write_png_atomically(rendered.image, destination); !written)
-        return fail(internal(kSaveFailed, written.error()));
+        return fail(http::internal_error_of(kSaveFailed, written.error()));
     return rendered.used;
 }
 
