@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "api/upload_test_support.h"
-#include "unit/spreadsheet_test_files.h"
+#include "support/spreadsheet_test_files.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "api/upload_test_support.h"
 #include "services/seal_image/decode.h"
 #include "services/seal_image/process_seal_image.h"
-#include "unit/image_test_pixels.h"
+#include "support/image_test_pixels.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "api/upload_test_support.h"
-#include "unit/image_test_pixels.h"
+#include "support/image_test_pixels.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <regex>
 
 #include "api/upload_test_support.h"
-#include "unit/image_test_pixels.h"
+#include "support/image_test_pixels.h"
 
 namespace {
 

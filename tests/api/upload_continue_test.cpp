@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "api/upload_test_support.h"
-#include "unit/image_test_pixels.h"
+#include "support/image_test_pixels.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 
 #include "db/pool.h"
 #include "db/repository.h"
-#include "db_temp_folder.h"
+#include "support/temp_dir.h"
 
 namespace zv::db {
 namespace {
 
-using testing::TempFolder;
+using test::TempDir;
 
 class Repository : public ::testing::Test {
 protected:
@@ -57,7 +57,7 @@ protected:
         return {{"type", type}, {"value", stmt->column_text(1)}};
     }
 
-    TempFolder dir_;
+    TempDir dir_;
     std::shared_ptr<Pool> pool_;
 };
 

@@ -9,9 +9,9 @@ namespace zv::services::docx {
 namespace {
 
 using nlohmann::json;
-using test::docx::expect_golden;
-using test::docx::snapshot_fixture;
-using test::docx::visible_text;
+using test::expect_golden;
+using test::snapshot_fixture;
+using test::visible_text;
 
 bool contains(std::string_view haystack, std::string_view needle) {
     return haystack.find(needle) != std::string_view::npos;

@@ -58,12 +58,11 @@ std::string base64_decode(std::string_view text) {
 
 // Python's view of the archive: {"bad_entry": null, "entries": [...]}.
 json read_with_python(const std::string& bytes) {
-    test::docx::ScratchDir const dir;
+    test::TempDir const dir;
     auto const file = dir.path() / "package.docx";
-    test::docx::write_file(file, bytes);
-    std::string const command = "python3 '" +
-                                test::docx::docx_fixture_path("zip_entries.py").string() + "' '" +
-                                file.string() + "'";
+    test::write_file(file, bytes);
+    std::string const command = "python3 '" + test::docx_fixture_path("zip_entries.py").string() +
+                                "' '" + file.string() + "'";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     EXPECT_TRUE(pipe);
     std::string output;
@@ -117,7 +116,7 @@ TEST(DocxPackage, FixedPartsAreExact) {
 }
 
 TEST(DocxPackage, EntriesAsAnIndependentReaderSeesThem) {
-    std::string const document = render_document_xml(test::docx::snapshot_fixture("sc_zh"));
+    std::string const document = render_document_xml(test::snapshot_fixture("sc_zh"));
     Result<std::string> const package = build_docx_package(document);
     ASSERT_TRUE(package) << package.error();
 
@@ -146,7 +145,7 @@ TEST(DocxPackage, EntriesAsAnIndependentReaderSeesThem) {
 }
 
 TEST(DocxPackage, BytesDoNotDependOnTheTimeZone) {
-    json const snapshot = test::docx::snapshot_fixture("decl");
+    json const snapshot = test::snapshot_fixture("decl");
     auto const export_under = [&](const char* zone) {
         TimeZone const tz(zone);
         Result<DocxFile> file = export_document(json("DECL2026-0003"), json(snapshot.dump()));

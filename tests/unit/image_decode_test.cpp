@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "services/seal_image/decode.h"
-#include "unit/scratch_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -135,7 +135,7 @@ TEST(ImageDecode, HostileAndDamagedFilesAreRefused) {
 }
 
 TEST(ImageDecode, FileExtensionDecidesCaseInsensitively) {
-    zv::test::ScratchDir dir;
+    zv::test::TempDir dir;
     std::filesystem::copy_file(kImages / "quad.png", dir.path() / "QUAD.PNG");
     auto image = si::decode_image_file(dir.path() / "QUAD.PNG");
     ASSERT_TRUE(image) << image.error();

@@ -6,7 +6,7 @@
 #include "services/seal_image/print_size.h"
 #include "services/seal_image/render.h"
 #include "services/seal_image/transform.h"
-#include "unit/image_test_pixels.h"
+#include "support/image_test_pixels.h"
 
 namespace {
 

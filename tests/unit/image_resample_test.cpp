@@ -3,7 +3,7 @@
 #include <random>
 
 #include "services/seal_image/lanczos.h"
-#include "unit/image_test_pixels.h"
+#include "support/image_test_pixels.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "db/database.h"
 #include "db/repository.h"
-#include "db_temp_folder.h"
 #include "services/product_import.h"
+#include "support/temp_dir.h"
 
 namespace zv::services {
 namespace {
@@ -37,7 +37,7 @@ protected:
         return *rows;
     }
 
-    db::testing::TempFolder dir_;
+    test::TempDir dir_;
     std::shared_ptr<db::Pool> pool_;
 };
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "services/product_import.h"
-#include "unit/spreadsheet_test_files.h"
+#include "support/spreadsheet_test_files.h"
 
 namespace zv::services {
 namespace {
