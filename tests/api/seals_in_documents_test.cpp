@@ -3,9 +3,8 @@
 #include "api/upload_test_support.h"
 #include "support/image_test_pixels.h"
 
+namespace zv::test {
 namespace {
-
-using namespace zv::test;
 
 // A seal uploaded and bound through the API is printed on the documents generated afterwards;
 // a disabled binding or a retired seal is not.
@@ -56,3 +55,4 @@ TEST(SealsInDocuments, BoundSealsReachTheSnapshot) {
 }
 
 }  // namespace
+}  // namespace zv::test

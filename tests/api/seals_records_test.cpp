@@ -3,9 +3,8 @@
 #include "api/upload_test_support.h"
 #include "support/image_test_pixels.h"
 
+namespace zv::test {
 namespace {
-
-using namespace zv::test;
 
 std::int64_t upload(TestServer& server, const std::string& kind = "official") {
     auto r =
@@ -196,3 +195,4 @@ TEST(SealBindingsApi, ReplaceTheWholeSet) {
 }
 
 }  // namespace
+}  // namespace zv::test

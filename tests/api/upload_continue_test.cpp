@@ -8,9 +8,8 @@
 #include "api/upload_test_support.h"
 #include "support/image_test_pixels.h"
 
+namespace zv::test {
 namespace {
-
-using namespace zv::test;
 
 constexpr int kReceiveTimeoutSeconds = 10;
 
@@ -84,3 +83,4 @@ TEST(UploadContinueApi, ABodyPastTheAllowanceIsNotInvited) {
 }
 
 }  // namespace
+}  // namespace zv::test

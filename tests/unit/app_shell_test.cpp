@@ -7,7 +7,8 @@
 #include "app/desktop_shell.h"
 #include "support/platform_test_env.h"
 
-namespace zv::app {
+namespace zv::test {
+using namespace zv::app;
 namespace {
 
 using platform::ButtonState;
@@ -163,4 +164,4 @@ TEST(OpenUrl, BuildsTheLoopbackAddress) {
 }
 
 }  // namespace
-}  // namespace zv::app
+}  // namespace zv::test

@@ -3,7 +3,8 @@
 #include "app/startup.h"
 #include "support/platform_test_env.h"
 
-namespace zv::app {
+namespace zv::test {
+using namespace zv::app;
 namespace {
 
 namespace fs = std::filesystem;
@@ -116,4 +117,4 @@ TEST(LeftoverHelper, RemovedWhenThereAndNoErrorWhenNot) {
 }
 
 }  // namespace
-}  // namespace zv::app
+}  // namespace zv::test

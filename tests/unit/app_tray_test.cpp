@@ -5,7 +5,8 @@
 #include "app/tray_setup.h"
 #include "support/platform_test_env.h"
 
-namespace zv::app {
+namespace zv::test {
+using namespace zv::app;
 namespace {
 
 [[nodiscard]] std::string describe(const platform::TrayMenuEntry& entry) {
@@ -50,4 +51,4 @@ TEST(TrayIcon, WithoutADisplayTheTrayIsNotBuilt) {
 }
 
 }  // namespace
-}  // namespace zv::app
+}  // namespace zv::test

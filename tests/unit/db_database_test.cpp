@@ -10,10 +10,9 @@
 #include "db/schema.h"
 #include "support/temp_dir.h"
 
-namespace zv::db {
+namespace zv::test {
+using namespace zv::db;
 namespace {
-
-using test::TempDir;
 
 Json query(Pool& pool, const std::string& sql) {
     auto conn = pool.acquire();
@@ -329,4 +328,4 @@ TEST(InsertDefaultSettings, ReportsTheDatabaseErrorAfterItsPrefix) {
 }
 
 }  // namespace
-}  // namespace zv::db
+}  // namespace zv::test

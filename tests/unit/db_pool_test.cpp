@@ -7,10 +7,9 @@
 #include "db/pool.h"
 #include "support/temp_dir.h"
 
-namespace zv::db {
+namespace zv::test {
+using namespace zv::db;
 namespace {
-
-using test::TempDir;
 
 std::string scalar(Connection& conn, const std::string& sql) {
     auto stmt = conn.prepare(sql);
@@ -162,4 +161,4 @@ TEST(Transaction, RollsBackUnlessCommitted) {
 }
 
 }  // namespace
-}  // namespace zv::db
+}  // namespace zv::test

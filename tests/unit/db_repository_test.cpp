@@ -9,10 +9,9 @@
 #include "db/repository.h"
 #include "support/temp_dir.h"
 
-namespace zv::db {
+namespace zv::test {
+using namespace zv::db;
 namespace {
-
-using test::TempDir;
 
 class Repository : public ::testing::Test {
 protected:
@@ -242,4 +241,4 @@ TEST_F(Repository, GetByIdAnswersTheRowOrNotFoundOrTheQueryFailure) {
 }
 
 }  // namespace
-}  // namespace zv::db
+}  // namespace zv::test

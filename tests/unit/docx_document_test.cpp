@@ -5,13 +5,12 @@
 #include "docx_test_util.h"
 #include "services/docx/document_xml.h"
 
-namespace zv::services::docx {
+namespace zv::test {
+using namespace zv::services;
+using namespace zv::services::docx;
 namespace {
 
 using nlohmann::json;
-using test::expect_golden;
-using test::snapshot_fixture;
-using test::visible_text;
 
 bool contains(std::string_view haystack, std::string_view needle) {
     return haystack.find(needle) != std::string_view::npos;
@@ -237,4 +236,4 @@ TEST(DocxContractSet, PackingListTotals) {
 }
 
 }  // namespace
-}  // namespace zv::services::docx
+}  // namespace zv::test

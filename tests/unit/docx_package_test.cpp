@@ -13,7 +13,9 @@
 #include "services/docx/export.h"
 #include "services/docx/package.h"
 
-namespace zv::services::docx {
+namespace zv::test {
+using namespace zv::services;
+using namespace zv::services::docx;
 namespace {
 
 using nlohmann::json;
@@ -193,4 +195,4 @@ TEST(DocxExport, StoredSnapshotThatIsNoJsonRendersBlank) {
 }
 
 }  // namespace
-}  // namespace zv::services::docx
+}  // namespace zv::test

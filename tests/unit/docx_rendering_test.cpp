@@ -11,7 +11,9 @@
 #include "docx_test_util.h"
 #include "services/docx/export.h"
 
-namespace zv::services::docx {
+namespace zv::test {
+using namespace zv::services;
+using namespace zv::services::docx;
 namespace {
 
 using nlohmann::json;
@@ -131,4 +133,4 @@ TEST(DocxRendering, WordProcessorLaysOutEveryLayout) {
 }
 
 }  // namespace
-}  // namespace zv::services::docx
+}  // namespace zv::test

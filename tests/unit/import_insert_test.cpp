@@ -8,7 +8,8 @@
 #include "services/product_import.h"
 #include "support/temp_dir.h"
 
-namespace zv::services {
+namespace zv::test {
+using namespace zv::services;
 namespace {
 
 class ImportInsert : public ::testing::Test {
@@ -110,4 +111,4 @@ TEST_F(ImportInsert, BorrowedTextBindsAsTextEvenWhenEmpty) {
 }
 
 }  // namespace
-}  // namespace zv::services
+}  // namespace zv::test

@@ -4,7 +4,9 @@
 #include "platform/platform.h"
 #include "support/platform_test_env.h"
 
-namespace zv::platform::linux_impl {
+namespace zv::test {
+using namespace zv::platform;
+using namespace zv::platform::linux_impl;
 namespace {
 
 TEST(DesktopEntry, ExecQuotesAndEscapesThePath) {
@@ -66,4 +68,4 @@ TEST(Autostart, RegisterReportsAFolderItCannotMake) {
 }
 
 }  // namespace
-}  // namespace zv::platform::linux_impl
+}  // namespace zv::test

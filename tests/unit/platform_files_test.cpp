@@ -7,7 +7,8 @@
 #include "platform/platform.h"
 #include "support/platform_test_env.h"
 
-namespace zv::platform {
+namespace zv::test {
+using namespace zv::platform;
 namespace {
 
 namespace fs = std::filesystem;
@@ -70,4 +71,4 @@ TEST(RenameOver, ReplacesAnExistingFile) {
 }
 
 }  // namespace
-}  // namespace zv::platform
+}  // namespace zv::test

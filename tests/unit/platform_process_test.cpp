@@ -6,12 +6,11 @@
 #include "platform/platform.h"
 #include "support/platform_test_env.h"
 
-namespace zv::platform {
+namespace zv::test {
+using namespace zv::platform;
 namespace {
 
 namespace fs = std::filesystem;
-using test::read_file;
-using test::wait_until;
 
 [[nodiscard]] bool has_text(const fs::path& file) {
     return fs::exists(file) && read_file(file).ends_with("\n");
@@ -116,4 +115,4 @@ TEST(LanAddress, IsADottedQuad) {
 }
 
 }  // namespace
-}  // namespace zv::platform
+}  // namespace zv::test

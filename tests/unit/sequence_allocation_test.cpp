@@ -7,7 +7,8 @@
 #include "support/sqlite_clock.h"
 #include "support/temp_dir.h"
 
-namespace zv::services {
+namespace zv::test {
+using namespace zv::services;
 namespace {
 
 class SequenceAllocation : public ::testing::Test {
@@ -73,4 +74,4 @@ TEST(SequenceYear, ComesFromTheDatabaseClock) {
 }
 
 }  // namespace
-}  // namespace zv::services
+}  // namespace zv::test
