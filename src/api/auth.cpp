@@ -30,7 +30,7 @@ constexpr char kSelectSetting[] = "SELECT value FROM settings WHERE key = ?1";
 // Replaces a password kept as plain text by an earlier version, unless it changed meanwhile.
 constexpr char kUpgradePassword[] = "UPDATE settings SET value = ?1 WHERE key = ?2 AND value = ?3";
 
-constexpr char kReadSettingFailed[] = "读取设置失败: ";
+constexpr char kReadSettingFailed[] = "读取设置失败";
 constexpr char kLoginRequired[] = "需要登录";
 constexpr char kWrongPassword[] = "密码错误";
 constexpr char kCrossSiteRefused[] = "跨站请求被拒绝";
@@ -95,9 +95,9 @@ http::Reply login(http::Context& ctx) {
 
     db::Pool& pool = *ctx.state().db;
     auto stored = get_setting(pool, kPasswordKey);
-    if (!stored) return http::internal_error(kReadSettingFailed + stored.error());
+    if (!stored) return step_failed(kReadSettingFailed, stored.error());
     if (!stored->empty()) {
-        if (!verify_password(*stored, *password)) return http::bad_request(kWrongPassword);
+        if (!verify_password(*stored, *password)) return bad_request(kWrongPassword);
         if (!is_password_hash(*stored)) upgrade_legacy_password(pool, *stored, *password);
     }
 
@@ -141,17 +141,16 @@ std::string bearer_token(std::string_view authorization) {
 std::optional<http::Response> auth_guard(const app::AppState& state, const http::Request& request) {
     if (!needs_guard(request.path)) return std::nullopt;
     auto stored = get_setting(*state.db, kPasswordKey);
-    if (!stored)
-        return http::error_response(http::internal_error(kReadSettingFailed + stored.error()));
+    if (!stored) return http::error_response(step_failed(kReadSettingFailed, stored.error()));
     if (stored->empty()) return std::nullopt;
     if (has_live_token(state, request)) return std::nullopt;
-    return http::error_response(http::app_error(kUnauthorized, kLoginRequired));
+    return http::error_response(app_error(kUnauthorized, kLoginRequired));
 }
 
 std::optional<http::Response> request_layer(const app::AppState& state,
                                             const http::Request& request) {
     if (http::is_cross_site_request(request, http::machine_host_name()))
-        return http::error_response(http::app_error(kForbidden, kCrossSiteRefused));
+        return http::error_response(app_error(kForbidden, kCrossSiteRefused));
     return auth_guard(state, request);
 }
 

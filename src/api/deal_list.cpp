@@ -1,8 +1,8 @@
 #include "api/deal_list.h"
 
-#include "api/step_error.h"
 #include "db/row_json_text.h"
 #include "services/deal_fields.h"
+#include "util/app_error.h"
 #include "util/text.h"
 
 namespace zv::api {
@@ -10,7 +10,6 @@ namespace zv::api {
 namespace {
 
 // Names of the steps that a 500 answer reports.
-constexpr char kQueryFailed[] = "查询失败";
 
 // Counts and sums come with the deals in one statement instead of one query per deal;
 // each deal's items are found through the deal_id index, so a LIMIT also bounds that work.

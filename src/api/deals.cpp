@@ -8,26 +8,22 @@
 #include "api/deal_reply.h"
 #include "api/list_query.h"
 #include "api/route_table.h"
-#include "api/step_error.h"
 #include "app/app_state.h"
 #include "services/deal_fields.h"
+#include "util/app_error.h"
 
 namespace zv::api {
 
 namespace {
 
 // Names of the steps that a 500 answer reports.
-constexpr char kBeginFailed[] = "开启事务失败";
-constexpr char kCommitFailed[] = "提交失败";
 constexpr char kDeleteDealFailed[] = "删除业务单失败";
 constexpr char kDeleteItemsFailed[] = "删除明细失败";
 constexpr char kInsertFailed[] = "新增失败";
-constexpr char kQueryFailed[] = "查询失败";
 constexpr char kUpdateFailed[] = "更新失败";
 
 using http::Context;
 using http::Reply;
-using Json = nlohmann::json;
 
 constexpr char kBodyNotObject[] = "请求体必须是对象";
 constexpr char kNoFieldsToWrite[] = "没有可写入的字段";
@@ -82,9 +78,9 @@ Reply create_deal(Context& ctx) {
     {
         auto txn = db::Transaction::begin(c);
         if (!txn) return step_failed(kBeginFailed, txn.error());
-        if (!body->is_object()) return http::bad_request(kBodyNotObject);
+        if (!body->is_object()) return bad_request(kBodyNotObject);
         auto const fields = deal_fields(*body);
-        if (fields.empty()) return http::bad_request(kNoFieldsToWrite);
+        if (fields.empty()) return bad_request(kNoFieldsToWrite);
 
         std::string names;
         std::string params;
@@ -111,9 +107,9 @@ Reply update_deal(Context& ctx) {
     if (!id) return std::move(id).error();
     auto body = ctx.json_body();
     if (!body) return std::move(body).error();
-    if (!body->is_object()) return http::bad_request(kBodyNotObject);
+    if (!body->is_object()) return bad_request(kBodyNotObject);
     auto const fields = deal_fields(*body);
-    if (fields.empty()) return http::bad_request(kNoFieldsToUpdate);
+    if (fields.empty()) return bad_request(kNoFieldsToUpdate);
 
     std::string sql = "UPDATE deals SET ";
     for (auto const& [name, value] : fields) sql += name + " = ?, ";
@@ -129,7 +125,7 @@ Reply update_deal(Context& ctx) {
     bind_fields(*stmt, fields);
     stmt->bind(*id);
     if (auto done = stmt->run(); !done) return step_failed(kUpdateFailed, done.error());
-    if (c.changes() == 0) return http::not_found(kDealMissing);
+    if (c.changes() == 0) return not_found(kDealMissing);
     return deal_detail_reply(c, *id);
 }
 
@@ -153,7 +149,7 @@ Reply delete_deal(Context& ctx) {
     if (!deal) return step_failed(kDeleteDealFailed, deal.error());
     deal->bind(*id);
     if (auto done = deal->run(); !done) return step_failed(kDeleteDealFailed, done.error());
-    if (c.changes() == 0) return http::not_found(kDealMissing);
+    if (c.changes() == 0) return not_found(kDealMissing);
 
     if (auto done = txn->commit(); !done) return step_failed(kCommitFailed, done.error());
     return http::ok_envelope(Json{{"deleted", true}, {"id", *id}});

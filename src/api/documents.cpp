@@ -23,14 +23,13 @@ constexpr char kDeleteSql[] = "DELETE FROM documents WHERE id = ?1";
 
 constexpr std::size_t kMaxBatchDelete = 500;
 
-constexpr char kQueryFailed[] = "查询单据失败: {}";
+constexpr char kQueryDocumentFailed[] = "查询单据失败";
 constexpr char kDocumentMissing[] = "单据不存在";
-constexpr char kDeleteFailed[] = "删除单据失败: {}";
+constexpr char kDeleteFailed[] = "删除单据失败";
 constexpr char kBatchEmpty[] = "未选择要删除的单据";
 constexpr char kBatchTooLarge[] = "一次最多删除 500 张单据";
-constexpr char kBeginFailed[] = "开启事务失败: {}";
-constexpr char kBatchFailed[] = "批量删除单据失败: {}";
-constexpr char kBatchCommitFailed[] = "提交删除失败: {}";
+constexpr char kBatchFailed[] = "批量删除单据失败";
+constexpr char kBatchCommitFailed[] = "提交删除失败";
 
 // POST /api/deals/:id/generate
 http::Reply generate_documents(http::Context& ctx) {
@@ -55,7 +54,7 @@ http::Reply list_documents(http::Context& ctx) {
     if (!deal_id) return std::move(deal_id).error();
 
     auto documents = services::list_documents(*ctx.state().db, *deal_id);
-    if (!documents) return http::internal_error(std::move(documents).error());
+    if (!documents) return internal_error(std::move(documents).error());
     return http::ok_envelope_text(*documents);
 }
 
@@ -65,13 +64,13 @@ http::Reply get_document(http::Context& ctx) {
     if (!id) return std::move(id).error();
 
     auto conn = ctx.state().db->acquire();
-    if (!conn) return http::internal_error_of(kQueryFailed, conn.error());
+    if (!conn) return step_failed(kQueryDocumentFailed, conn.error());
     auto stmt = (*conn)->prepare_cached(kReadSql);
-    if (!stmt) return http::internal_error_of(kQueryFailed, stmt.error());
+    if (!stmt) return step_failed(kQueryDocumentFailed, stmt.error());
     stmt->bind(*id);
     auto has_row = stmt->step();
-    if (!has_row) return http::internal_error_of(kQueryFailed, has_row.error());
-    if (!*has_row) return http::not_found(kDocumentMissing);
+    if (!has_row) return step_failed(kQueryDocumentFailed, has_row.error());
+    if (!*has_row) return not_found(kDocumentMissing);
 
     auto document = db::row_to_json(*stmt);
     // A snapshot text that does not parse is shown as stored, without the parsed form.
@@ -88,12 +87,12 @@ http::Reply delete_document(http::Context& ctx) {
     if (!id) return std::move(id).error();
 
     auto conn = ctx.state().db->acquire();
-    if (!conn) return http::internal_error_of(kDeleteFailed, conn.error());
+    if (!conn) return step_failed(kDeleteFailed, conn.error());
     auto stmt = (*conn)->prepare_cached(kDeleteSql);
-    if (!stmt) return http::internal_error_of(kDeleteFailed, stmt.error());
+    if (!stmt) return step_failed(kDeleteFailed, stmt.error());
     stmt->bind(*id);
-    if (auto done = stmt->run(); !done) return http::internal_error_of(kDeleteFailed, done.error());
-    if ((*conn)->changes() == 0) return http::not_found(kDocumentMissing);
+    if (auto done = stmt->run(); !done) return step_failed(kDeleteFailed, done.error());
+    if ((*conn)->changes() == 0) return not_found(kDocumentMissing);
 
     auto answer = nlohmann::json::object();
     answer["deleted"] = true;
@@ -109,27 +108,26 @@ http::Reply delete_documents(http::Context& ctx) {
     if (auto is_object = record.expect_object(); !is_object) return std::move(is_object.error());
     auto ids = record.required_i64_list("ids");
     if (!ids) return std::move(ids).error();
-    if (ids->empty()) return http::bad_request(kBatchEmpty);
-    if (ids->size() > kMaxBatchDelete) return http::bad_request(kBatchTooLarge);
+    if (ids->empty()) return bad_request(kBatchEmpty);
+    if (ids->size() > kMaxBatchDelete) return bad_request(kBatchTooLarge);
 
     auto conn = ctx.state().db->acquire();
-    if (!conn) return http::internal_error_of(kBeginFailed, conn.error());
+    if (!conn) return step_failed(kBeginFailed, conn.error());
     auto transaction = db::Transaction::begin(**conn);
-    if (!transaction) return http::internal_error_of(kBeginFailed, transaction.error());
+    if (!transaction) return step_failed(kBeginFailed, transaction.error());
     auto stmt = (*conn)->prepare_cached(kDeleteSql);
-    if (!stmt) return http::internal_error_of(kBatchFailed, stmt.error());
+    if (!stmt) return step_failed(kBatchFailed, stmt.error());
 
     std::int64_t deleted = 0;
     for (auto id : *ids) {
         stmt->reset();
         stmt->bind(id);
-        if (auto done = stmt->run(); !done)
-            return http::internal_error_of(kBatchFailed, done.error());
+        if (auto done = stmt->run(); !done) return step_failed(kBatchFailed, done.error());
         deleted += (*conn)->changes();
     }
     stmt->reset();
     if (auto committed = transaction->commit(); !committed)
-        return http::internal_error_of(kBatchCommitFailed, committed.error());
+        return step_failed(kBatchCommitFailed, committed.error());
 
     auto answer = nlohmann::json::object();
     answer["deleted"] = deleted;

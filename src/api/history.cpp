@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "api/route_table.h"
-#include "api/step_error.h"
 #include "app/app_state.h"
 #include "http/body_record.h"
+#include "util/app_error.h"
 #include "util/text.h"
 
 namespace zv::api {
@@ -22,7 +22,6 @@ constexpr char kSuggestFailed[] = "查询历史失败";
 
 using http::Context;
 using http::Reply;
-using Json = nlohmann::json;
 
 constexpr std::size_t kMaxFieldBytes = 64;
 constexpr std::size_t kMaxValueBytes = 200;
@@ -68,7 +67,7 @@ Reply record_history(Context& ctx) {
     if (!values) return std::move(values).error();
 
     std::string_view const key = trim_unicode(*field);
-    if (!within_bytes(key, kMaxFieldBytes)) return http::bad_request(kInvalidField);
+    if (!within_bytes(key, kMaxFieldBytes)) return bad_request(kInvalidField);
 
     auto conn = ctx.state().db->acquire();
     if (!conn) return step_failed(kRecordFailed, conn.error());

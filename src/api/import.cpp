@@ -15,20 +15,19 @@ namespace {
 
 constexpr char kNextPartFailed[] = "读取上传失败: ";
 constexpr char kNoFilePart[] = "缺少 file 字段";
-constexpr char kBeginFailed[] = "开启事务失败: ";
 
 // An empty file is not refused here: it reads as a file without rows or as no workbook.
 const http::UploadFormRules kImportForm{kNextPartFailed, false, {}};
 
-Result<services::ImportResult, http::AppError> run_product_import(const app::AppState& state,
-                                                                  http::MultipartReader& reader) {
+Result<services::ImportResult, AppError> run_product_import(const app::AppState& state,
+                                                            http::MultipartReader& reader) {
     auto form = http::read_upload_form(reader, kImportForm);
     if (!form) return fail(std::move(form).error());
-    if (!form->file) return fail(http::bad_request(kNoFilePart));
+    if (!form->file) return fail(bad_request(kNoFilePart));
     auto rows = services::read_import_file(form->file->file_name, std::string(form->file->bytes));
     if (!rows) return fail(std::move(rows).error());
     auto conn = state.db->acquire();
-    if (!conn) return fail(http::internal_error(kBeginFailed + conn.error()));
+    if (!conn) return fail(step_failed(kBeginFailed, conn.error()));
     return services::insert_products(**conn, *rows);
 }
 
@@ -38,8 +37,7 @@ http::Reply import_products(http::Context& ctx) {
     if (!reader) return std::move(reader).error();
     auto result = run_product_import(ctx.state(), *reader);
     if (!result) return std::move(result).error();
-    return http::ok_envelope(
-        http::Json{{"imported", result->imported}, {"skipped", result->skipped}});
+    return http::ok_envelope(Json{{"imported", result->imported}, {"skipped", result->skipped}});
 }
 
 }  // namespace

@@ -8,30 +8,26 @@
 
 #include "api/list_query.h"
 #include "api/route_table.h"
-#include "api/step_error.h"
 #include "app/app_state.h"
 #include "db/repository.h"
 #include "http/body_record.h"
+#include "util/app_error.h"
 
 namespace zv::api {
 
 namespace {
 
 // Names of the steps that a 500 answer reports.
-constexpr char kBeginFailed[] = "开启事务失败";
 constexpr char kClearDefaultFailed[] = "清除默认失败";
-constexpr char kCommitFailed[] = "提交失败";
 constexpr char kDefaultQueryFailed[] = "查询默认失败";
 constexpr char kDeleteFailed[] = "删除失败";
 constexpr char kInsertFailed[] = "新增失败";
-constexpr char kQueryFailed[] = "查询失败";
 constexpr char kSetDefaultFailed[] = "设置默认失败";
 constexpr char kUpdateFailed[] = "更新失败";
 
 using db::ColumnKind;
 using http::Context;
 using http::Reply;
-using Json = nlohmann::json;
 
 // A table served by the generic handlers. The names are written into the SQL text, so they
 // come only from the three constants below, never from a request.
@@ -98,6 +94,16 @@ constexpr char kRecordMissing[] = "记录不存在";
 constexpr char kCompanyMissing[] = "抬头不存在";
 constexpr char kNow[] = "strftime('%Y-%m-%dT%H:%M:%fZ','now')";
 
+// The row as the envelope, 404 "记录不存在" or 500 "查询失败: {}".
+Reply record_reply(db::Pool& pool, std::string_view table, std::int64_t id) {
+    auto conn = pool.acquire();
+    if (!conn) return step_failed(kQueryFailed, conn.error());
+    auto row = db::find_by_id(**conn, table, id);
+    if (!row) return step_failed(kQueryFailed, row.error());
+    if (!row->has_value()) return not_found(kRecordMissing);
+    return http::ok_envelope(**row);
+}
+
 void bind_fields(db::Statement& stmt, const CrudResource& res,
                  const std::vector<std::pair<std::string, Json>>& fields) {
     for (auto const& [name, value] : fields)
@@ -132,14 +138,14 @@ Reply list_records(Context& ctx, const CrudResource& res) {
 Reply get_record(Context& ctx, const CrudResource& res) {
     auto id = ctx.path_i64("id");
     if (!id) return std::move(id).error();
-    return db::get_by_id(*ctx.state().db, res.table, *id);
+    return record_reply(*ctx.state().db, res.table, *id);
 }
 
 Reply create_record(Context& ctx, const CrudResource& res) {
     auto body = ctx.json_body();
     if (!body) return std::move(body).error();
     auto const fields = db::collect_fields(*body, res.columns, true);
-    if (fields.empty()) return http::bad_request(kNoFieldsToWrite);
+    if (fields.empty()) return bad_request(kNoFieldsToWrite);
 
     std::string names;
     std::string params;
@@ -164,7 +170,7 @@ Reply create_record(Context& ctx, const CrudResource& res) {
         if (auto done = stmt->run(); !done) return step_failed(kInsertFailed, done.error());
         new_id = (**conn).last_insert_rowid();
     }
-    return db::get_by_id(*ctx.state().db, res.table, new_id);
+    return record_reply(*ctx.state().db, res.table, new_id);
 }
 
 Reply update_record(Context& ctx, const CrudResource& res) {
@@ -173,7 +179,7 @@ Reply update_record(Context& ctx, const CrudResource& res) {
     auto body = ctx.json_body();
     if (!body) return std::move(body).error();
     auto const fields = db::collect_fields(*body, res.columns, false);
-    if (fields.empty()) return http::bad_request(kNoFieldsToUpdate);
+    if (fields.empty()) return bad_request(kNoFieldsToUpdate);
 
     std::string sql = "UPDATE " + std::string(res.table) + " SET ";
     for (auto const& [name, value] : fields) sql += name + " = ?, ";
@@ -189,9 +195,9 @@ Reply update_record(Context& ctx, const CrudResource& res) {
         bind_fields(*stmt, res, fields);
         stmt->bind(*id);
         if (auto done = stmt->run(); !done) return step_failed(kUpdateFailed, done.error());
-        if ((**conn).changes() == 0) return http::not_found(kRecordMissing);
+        if ((**conn).changes() == 0) return not_found(kRecordMissing);
     }
-    return db::get_by_id(*ctx.state().db, res.table, *id);
+    return record_reply(*ctx.state().db, res.table, *id);
 }
 
 Reply delete_record(Context& ctx, const CrudResource& res) {
@@ -204,7 +210,7 @@ Reply delete_record(Context& ctx, const CrudResource& res) {
     if (!stmt) return step_failed(kDeleteFailed, stmt.error());
     stmt->bind(*id);
     if (auto done = stmt->run(); !done) return step_failed(kDeleteFailed, done.error());
-    if ((**conn).changes() == 0) return http::not_found(kRecordMissing);
+    if ((**conn).changes() == 0) return not_found(kRecordMissing);
     return http::ok_envelope(Json{{"deleted", true}, {"id", *id}});
 }
 
@@ -232,7 +238,7 @@ Reply set_default_company(Context& ctx) {
             exists->bind(*id);
             auto found = exists->step();
             if (!found) return step_failed(kQueryFailed, found.error());
-            if (!*found) return http::not_found(kCompanyMissing);
+            if (!*found) return not_found(kCompanyMissing);
         }
 
         if (*value) {
@@ -266,7 +272,7 @@ Reply set_default_company(Context& ctx) {
     read->bind(*id);
     auto row = read->step();
     if (!row) return step_failed(kQueryFailed, row.error());
-    if (!*row) return http::not_found(kRecordMissing);  // deleted right after the commit
+    if (!*row) return not_found(kRecordMissing);  // deleted right after the commit
     Json company = db::row_to_json(*read);
     company["default_id"] = std::move(default_id);
     return http::ok_envelope(company);

@@ -28,7 +28,6 @@ namespace zv::api {
 namespace {
 
 using http::Context;
-using http::Json;
 using http::Reply;
 using seal_handlers::finite_or_zero;
 using seal_handlers::uploads_of;
@@ -47,9 +46,9 @@ constexpr char kNoFile[] = "缺少 file 字段";
 constexpr char kNoExtension[] = "文件名缺少扩展名";
 constexpr char kBadExtension[] = "仅支持 png/jpg/jpeg/webp 格式";
 constexpr char kBadSignature[] = "文件内容与扩展名不符（魔数校验失败）";
-constexpr char kFolderFailed[] = "创建目录失败: {}";
-constexpr char kSaveFailed[] = "保存图片失败: {}";
-constexpr char kInsertFailed[] = "写入印章记录失败: {}";
+constexpr char kFolderFailed[] = "创建目录失败";
+constexpr char kSaveFailed[] = "保存图片失败";
+constexpr char kInsertFailed[] = "写入印章记录失败";
 
 constexpr char kInsertSeal[] =
     "INSERT INTO seals (company_id, name, kind, source_path, image_path, print_w_mm, "
@@ -71,16 +70,14 @@ constexpr char kDisableSeal[] = "UPDATE seals SET enabled = 0 WHERE id = ?1";
 constexpr char kUnbindSeal[] = "DELETE FROM document_seals WHERE seal_id = ?1";
 constexpr char kDeleteSeal[] = "DELETE FROM seals WHERE id = ?1";
 
-constexpr char kQuerySealFailed[] = "查询印章失败: {}";
+constexpr char kQuerySealFailed[] = "查询印章失败";
 constexpr char kSealMissing[] = "印章不存在";
-constexpr char kUpdateFailed[] = "更新印章失败: {}";
-constexpr char kQueryBindingsFailed[] = "查询绑定失败: {}";
-constexpr char kQueryDocumentsFailed[] = "查询历史引用失败: {}";
-constexpr char kBeginFailed[] = "开启事务失败: {}";
-constexpr char kDisableFailed[] = "禁用印章失败: {}";
-constexpr char kUnbindFailed[] = "解绑失败: {}";
-constexpr char kCommitFailed[] = "提交失败: {}";
-constexpr char kDeleteFailed[] = "删除印章失败: {}";
+constexpr char kUpdateFailed[] = "更新印章失败";
+constexpr char kQueryBindingsFailed[] = "查询绑定失败";
+constexpr char kQueryDocumentsFailed[] = "查询历史引用失败";
+constexpr char kDisableFailed[] = "禁用印章失败";
+constexpr char kUnbindFailed[] = "解绑失败";
+constexpr char kDeleteFailed[] = "删除印章失败";
 constexpr char kRetiredReason[] = "存在绑定或历史引用，已禁用并保留图片";
 
 // The `url` rule of the list: "/uploads/" + a non-empty text path, else "".
@@ -107,14 +104,14 @@ Reply upload_seal(Context& ctx) {
         kNextPartFailed, true, {kKindField, kNameField, kCompanyField}};
     auto form = http::read_upload_form(*reader, rules);
     if (!form) return std::move(form).error();
-    if (!form->file) return http::bad_request(kNoFile);
+    if (!form->file) return bad_request(kNoFile);
 
     auto const extension = services::file_extension(form->file->file_name);
-    if (!extension) return http::bad_request(kNoExtension);
+    if (!extension) return bad_request(kNoExtension);
     if (std::ranges::find(kSealExtensions, *extension) == kSealExtensions.end())
-        return http::bad_request(kBadExtension);
+        return bad_request(kBadExtension);
     if (!services::check_image_signature(*extension, form->file->bytes))
-        return http::bad_request(kBadSignature);
+        return bad_request(kBadSignature);
 
     std::string kind(trim_unicode(form->text(kKindField).value_or("")));
     if (kind.empty()) kind = kDefaultKind;
@@ -124,22 +121,22 @@ Reply upload_seal(Context& ctx) {
     auto const uploads = uploads_of(ctx);
     std::error_code ec;
     std::filesystem::create_directories(uploads / kRawFolder, ec);
-    if (ec) return http::internal_error_of(kFolderFailed, ec.message());
+    if (ec) return step_failed(kFolderFailed, ec.message());
     std::string const relative = fmt::format(kRawPathFormat, uuid_v4(), *extension);
     if (auto written = services::write_new_file(uploads / relative, form->file->bytes); !written)
-        return http::internal_error_of(kSaveFailed, written.error());
+        return step_failed(kSaveFailed, written.error());
 
     auto const defaults = services::seal_kind_defaults(kind);
     std::string name(trim_unicode(form->text(kNameField).value_or("")));
     if (name.empty()) name = defaults.name;
 
     auto conn = ctx.state().db->acquire();
-    if (!conn) return http::internal_error_of(kInsertFailed, conn.error());
+    if (!conn) return step_failed(kInsertFailed, conn.error());
     auto stmt = (*conn)->prepare_cached(kInsertSeal);
-    if (!stmt) return http::internal_error_of(kInsertFailed, stmt.error());
+    if (!stmt) return step_failed(kInsertFailed, stmt.error());
     stmt->bind_all(company_id, name, kind, relative, relative, defaults.print_w_mm,
                    defaults.print_h_mm);
-    if (auto r = stmt->run(); !r) return http::internal_error_of(kInsertFailed, r.error());
+    if (auto r = stmt->run(); !r) return step_failed(kInsertFailed, r.error());
 
     return http::ok_envelope(Json{{"id", (*conn)->last_insert_rowid()},
                                   {"kind", kind},
@@ -152,11 +149,11 @@ Reply upload_seal(Context& ctx) {
 
 Reply list_seals(Context& ctx) {
     auto conn = ctx.state().db->acquire();
-    if (!conn) return http::internal_error_of(kQuerySealFailed, conn.error());
+    if (!conn) return step_failed(kQuerySealFailed, conn.error());
     auto stmt = (*conn)->prepare_cached(kSelectSeals);
-    if (!stmt) return http::internal_error_of(kQuerySealFailed, stmt.error());
+    if (!stmt) return step_failed(kQuerySealFailed, stmt.error());
     auto rows = db::rows_to_json(*stmt);
-    if (!rows) return http::internal_error_of(kQuerySealFailed, rows.error());
+    if (!rows) return step_failed(kQuerySealFailed, rows.error());
     for (auto& row : *rows) {
         row["url"] = url_of(row["image_path"]);
         row["raw_url"] = url_of(row["source_path"]);
@@ -210,17 +207,17 @@ Reply update_seal(Context& ctx) {
     if (!body) return std::move(body).error();
 
     auto conn = ctx.state().db->acquire();
-    if (!conn) return http::internal_error_of(kQuerySealFailed, conn.error());
+    if (!conn) return step_failed(kQuerySealFailed, conn.error());
     {
         auto stmt = (*conn)->prepare_cached(kSelectSealId);
-        if (!stmt) return http::internal_error_of(kQuerySealFailed, stmt.error());
+        if (!stmt) return step_failed(kQuerySealFailed, stmt.error());
         stmt->bind(*id);
         auto row = stmt->step();
-        if (!row) return http::internal_error_of(kQuerySealFailed, row.error());
-        if (!*row) return http::not_found(kSealMissing);
+        if (!row) return step_failed(kQuerySealFailed, row.error());
+        if (!*row) return not_found(kSealMissing);
     }
     auto stmt = (*conn)->prepare_cached(kUpdateSeal);
-    if (!stmt) return http::internal_error_of(kUpdateFailed, stmt.error());
+    if (!stmt) return step_failed(kUpdateFailed, stmt.error());
     bind_optional(*stmt, body->name);
     bind_optional(*stmt, body->kind);
     bind_optional(*stmt, body->company_id);
@@ -228,7 +225,7 @@ Reply update_seal(Context& ctx) {
     bind_optional(*stmt, body->print_w_mm);
     bind_optional(*stmt, body->print_h_mm);
     stmt->bind(*id);
-    if (auto r = stmt->run(); !r) return http::internal_error_of(kUpdateFailed, r.error());
+    if (auto r = stmt->run(); !r) return step_failed(kUpdateFailed, r.error());
     return http::ok_envelope(Json{{"id", *id}, {"updated", true}});
 }
 
@@ -236,14 +233,13 @@ Reply update_seal(Context& ctx) {
 // DELETE /api/seals/:id
 
 template <class Arg>
-[[nodiscard]] Result<std::int64_t, http::AppError> count_of(db::Connection& conn, const char* sql,
-                                                            const Arg& argument,
-                                                            const char* failure) {
+[[nodiscard]] Result<std::int64_t, AppError> count_of(db::Connection& conn, const char* sql,
+                                                      const Arg& argument, const char* failure) {
     auto stmt = conn.prepare_cached(sql);
-    if (!stmt) return fail(http::internal_error_of(failure, stmt.error()));
+    if (!stmt) return fail(step_failed(failure, stmt.error()));
     stmt->bind(argument);
     auto row = stmt->step();
-    if (!row) return fail(http::internal_error_of(failure, row.error()));
+    if (!row) return fail(step_failed(failure, row.error()));
     return *row ? stmt->column_i64(0) : 0;
 }
 
@@ -258,17 +254,17 @@ struct SealFiles {
 }
 
 // Disables the seal and removes its bindings, all or nothing.
-[[nodiscard]] Result<void, http::AppError> retire_seal(db::Connection& conn, std::int64_t id) {
+[[nodiscard]] Result<void, AppError> retire_seal(db::Connection& conn, std::int64_t id) {
     auto tx = db::Transaction::begin(conn);
-    if (!tx) return fail(http::internal_error_of(kBeginFailed, tx.error()));
+    if (!tx) return fail(step_failed(kBeginFailed, tx.error()));
     for (auto const& [sql, failure] :
          {std::pair{kDisableSeal, kDisableFailed}, std::pair{kUnbindSeal, kUnbindFailed}}) {
         auto stmt = conn.prepare_cached(sql);
-        if (!stmt) return fail(http::internal_error_of(failure, stmt.error()));
+        if (!stmt) return fail(step_failed(failure, stmt.error()));
         stmt->bind(id);
-        if (auto r = stmt->run(); !r) return fail(http::internal_error_of(failure, r.error()));
+        if (auto r = stmt->run(); !r) return fail(step_failed(failure, r.error()));
     }
-    if (auto r = tx->commit(); !r) return fail(http::internal_error_of(kCommitFailed, r.error()));
+    if (auto r = tx->commit(); !r) return fail(step_failed(kCommitFailed, r.error()));
     return {};
 }
 
@@ -277,18 +273,18 @@ Reply delete_seal(Context& ctx) {
     if (!id) return std::move(id).error();
 
     auto conn = ctx.state().db->acquire();
-    if (!conn) return http::internal_error_of(kQueryBindingsFailed, conn.error());
+    if (!conn) return step_failed(kQueryBindingsFailed, conn.error());
     auto bindings = count_of(**conn, kCountBindings, *id, kQueryBindingsFailed);
     if (!bindings) return std::move(bindings).error();
 
     SealFiles files;
     {
         auto stmt = (*conn)->prepare_cached(kSelectSealFiles);
-        if (!stmt) return http::internal_error_of(kQuerySealFailed, stmt.error());
+        if (!stmt) return step_failed(kQuerySealFailed, stmt.error());
         stmt->bind(*id);
         auto row = stmt->step();
-        if (!row) return http::internal_error_of(kQuerySealFailed, row.error());
-        if (!*row) return http::not_found(kSealMissing);
+        if (!row) return step_failed(kQuerySealFailed, row.error());
+        if (!*row) return not_found(kSealMissing);
         files = {text_or_empty(*stmt, 0), text_or_empty(*stmt, 1)};
     }
 
@@ -310,9 +306,9 @@ Reply delete_seal(Context& ctx) {
 
     {
         auto stmt = (*conn)->prepare_cached(kDeleteSeal);
-        if (!stmt) return http::internal_error_of(kDeleteFailed, stmt.error());
+        if (!stmt) return step_failed(kDeleteFailed, stmt.error());
         stmt->bind(*id);
-        if (auto r = stmt->run(); !r) return http::internal_error_of(kDeleteFailed, r.error());
+        if (auto r = stmt->run(); !r) return step_failed(kDeleteFailed, r.error());
     }
     auto const uploads = uploads_of(ctx);
     services::remove_upload(uploads, files.source_path);

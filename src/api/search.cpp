@@ -9,8 +9,8 @@
 
 #include "api/list_query.h"
 #include "api/route_table.h"
-#include "api/step_error.h"
 #include "app/app_state.h"
+#include "util/app_error.h"
 #include "util/text.h"
 
 namespace zv::api {
@@ -19,7 +19,6 @@ namespace {
 
 using http::Context;
 using http::Reply;
-using Json = nlohmann::json;
 
 constexpr std::int64_t kDefaultLimit = 6;
 constexpr std::int64_t kMinLimit = 1;

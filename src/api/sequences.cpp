@@ -19,7 +19,7 @@ namespace {
 // The answer of both start-value routes: the list as it stands after the change.
 http::Reply answer_sequence_list(db::Pool& pool) {
     auto list = services::list_sequences(pool);
-    if (!list) return http::bad_request(std::move(list).error());
+    if (!list) return bad_request(std::move(list).error());
     return http::ok_envelope(*list);
 }
 
@@ -33,7 +33,7 @@ http::Reply set_start(http::Context& ctx, std::optional<std::string_view> sequen
 
     auto& pool = *ctx.state().db;
     if (auto saved = services::set_start_value(pool, sequence_type, *start_value); !saved)
-        return http::bad_request(std::move(saved.error()));
+        return bad_request(std::move(saved.error()));
     return answer_sequence_list(pool);
 }
 
@@ -46,7 +46,7 @@ http::Reply get_sequence_config(http::Context& ctx) {
 http::Reply preview_next_doc_no(http::Context& ctx) {
     auto const type = ascii_upper(ctx.path_text("type"));
     auto next = services::preview_doc_no(*ctx.state().db, type);
-    if (!next) return http::bad_request(std::move(next).error());
+    if (!next) return bad_request(std::move(next).error());
 
     auto answer = nlohmann::json::object();
     answer["next"] = std::move(*next);

@@ -20,8 +20,8 @@ constexpr char kTemplatesSql[] = "SELECT * FROM templates ORDER BY id";
 constexpr char kTemplatesFailed[] = "查询模板失败: {}";
 constexpr char kUnsupportedLanguage[] = "不支持的语言: {}";
 
-http::AppError templates_failed(std::string_view detail) {
-    return http::internal_error(fmt::format(kTemplatesFailed, detail));
+AppError templates_failed(std::string_view detail) {
+    return internal_error(fmt::format(kTemplatesFailed, detail));
 }
 
 // GET /api/templates
@@ -47,7 +47,7 @@ http::Reply list_templates(http::Context& ctx) {
 http::Reply get_label_set(http::Context& ctx) {
     auto const lang = ascii_lower(ctx.path_text("lang"));
     auto set = services::label_set(lang);
-    if (!set) return http::not_found(fmt::format(kUnsupportedLanguage, lang));
+    if (!set) return not_found(fmt::format(kUnsupportedLanguage, lang));
     return http::ok_envelope(*set);
 }
 
