@@ -7,10 +7,11 @@
 #include <string_view>
 
 #include "api/deal_reply.h"
-#include "app/app_state.h"
+#include "api/state.h"
 #include "services/amounts.h"
 #include "services/json_coerce.h"
 #include "util/app_error.h"
+#include "util/text.h"
 
 namespace zv::api {
 
@@ -22,7 +23,6 @@ constexpr char kSaveItemFailed[] = "保存明细失败";
 constexpr char kTouchDealFailed[] = "更新业务单失败";
 
 using services::find_member;
-using services::finite_or_zero;
 using services::json_to_f64;
 using services::json_to_i64;
 using services::json_to_text;
@@ -70,13 +70,13 @@ void bind_item(db::Statement& stmt, std::int64_t deal_id, std::int64_t position,
 
 }  // namespace
 
-http::Reply replace_deal_items(http::Context& ctx) {
+http::Reply replace_deal_items(const AppState& state, http::Context& ctx) {
     auto id = ctx.path_i64("id");
     if (!id) return std::move(id).error();
     auto body = ctx.json_body();
     if (!body) return std::move(body).error();
 
-    auto conn = ctx.state().db->acquire();
+    auto conn = state.db->acquire();
     if (!conn) return step_failed(kQueryFailed, conn.error());
     db::Connection& c = **conn;
     {

@@ -8,7 +8,7 @@
 #include "api/deal_reply.h"
 #include "api/list_query.h"
 #include "api/route_table.h"
-#include "app/app_state.h"
+#include "api/state.h"
 #include "services/deal_fields.h"
 #include "util/app_error.h"
 
@@ -42,7 +42,7 @@ void bind_fields(db::Statement& stmt, const Fields& fields) {
         services::bind_deal_field(stmt, db::column_kind(services::kDealColumns, name), value);
 }
 
-Reply list_deals(Context& ctx) {
+Reply list_deals(const AppState& state, Context& ctx) {
     DealListFilter filter;
     auto search = ctx.query_text("search");
     if (!search) return std::move(search).error();
@@ -54,24 +54,24 @@ Reply list_deals(Context& ctx) {
     filter.status = std::move(*status);
     filter.window = *window;
 
-    auto conn = ctx.state().db->acquire();
+    auto conn = state.db->acquire();
     if (!conn) return step_failed(kQueryFailed, conn.error());
     return list_deals_reply(**conn, filter);
 }
 
-Reply get_deal(Context& ctx) {
+Reply get_deal(const AppState& state, Context& ctx) {
     auto id = ctx.path_i64("id");
     if (!id) return std::move(id).error();
-    auto conn = ctx.state().db->acquire();
+    auto conn = state.db->acquire();
     if (!conn) return step_failed(kQueryFailed, conn.error());
     return deal_detail_reply(**conn, *id);
 }
 
-Reply create_deal(Context& ctx) {
+Reply create_deal(const AppState& state, Context& ctx) {
     auto body = ctx.json_body();
     if (!body) return std::move(body).error();
 
-    auto conn = ctx.state().db->acquire();
+    auto conn = state.db->acquire();
     if (!conn) return step_failed(kBeginFailed, conn.error());
     db::Connection& c = **conn;
     std::int64_t new_id = 0;
@@ -102,7 +102,7 @@ Reply create_deal(Context& ctx) {
     return deal_detail_reply(c, new_id);
 }
 
-Reply update_deal(Context& ctx) {
+Reply update_deal(const AppState& state, Context& ctx) {
     auto id = ctx.path_i64("id");
     if (!id) return std::move(id).error();
     auto body = ctx.json_body();
@@ -117,7 +117,7 @@ Reply update_deal(Context& ctx) {
     sql += kNow;
     sql += " WHERE id = ?";
 
-    auto conn = ctx.state().db->acquire();
+    auto conn = state.db->acquire();
     if (!conn) return step_failed(kUpdateFailed, conn.error());
     db::Connection& c = **conn;
     auto stmt = c.prepare(sql);
@@ -130,11 +130,11 @@ Reply update_deal(Context& ctx) {
 }
 
 // The deal and its items go together or not at all.
-Reply delete_deal(Context& ctx) {
+Reply delete_deal(const AppState& state, Context& ctx) {
     auto id = ctx.path_i64("id");
     if (!id) return std::move(id).error();
 
-    auto conn = ctx.state().db->acquire();
+    auto conn = state.db->acquire();
     if (!conn) return step_failed(kBeginFailed, conn.error());
     db::Connection& c = **conn;
     auto txn = db::Transaction::begin(c);
@@ -157,14 +157,16 @@ Reply delete_deal(Context& ctx) {
 
 }  // namespace
 
-http::RouteTable deal_routes() {
+http::RouteTable deal_routes(const AppState& state) {
     return {
-        {"GET", "/api/deals", list_deals},
-        {"POST", "/api/deals", create_deal},
-        {"GET", "/api/deals/:id", get_deal},
-        {"PUT", "/api/deals/:id", update_deal},
-        {"DELETE", "/api/deals/:id", delete_deal},
-        {"PUT", "/api/deals/:id/items", replace_deal_items},
+        {.method = "GET", .path = "/api/deals", .handler = with_state(state, list_deals)},
+        {.method = "POST", .path = "/api/deals", .handler = with_state(state, create_deal)},
+        {.method = "GET", .path = "/api/deals/:id", .handler = with_state(state, get_deal)},
+        {.method = "PUT", .path = "/api/deals/:id", .handler = with_state(state, update_deal)},
+        {.method = "DELETE", .path = "/api/deals/:id", .handler = with_state(state, delete_deal)},
+        {.method = "PUT",
+         .path = "/api/deals/:id/items",
+         .handler = with_state(state, replace_deal_items)},
     };
 }
 

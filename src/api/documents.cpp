@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "api/route_table.h"
-#include "app/app_state.h"
+#include "api/state.h"
 #include "db/repository.h"
 #include "http/body_record.h"
 #include "services/document_list.h"
@@ -32,7 +32,7 @@ constexpr char kBatchFailed[] = "批量删除单据失败";
 constexpr char kBatchCommitFailed[] = "提交删除失败";
 
 // POST /api/deals/:id/generate
-http::Reply generate_documents(http::Context& ctx) {
+http::Reply generate_documents(const AppState& state, http::Context& ctx) {
     auto deal_id = ctx.path_i64("id");
     if (!deal_id) return std::move(deal_id).error();
     auto body = ctx.json_body();
@@ -42,28 +42,28 @@ http::Reply generate_documents(http::Context& ctx) {
     auto types = record.optional_string_list("types");
     if (!types) return std::move(types).error();
 
-    auto generated = services::generate_deal_documents(*ctx.state().db, *deal_id,
+    auto generated = services::generate_deal_documents(*state.db, *deal_id,
                                                        types->value_or(std::vector<std::string>{}));
     if (!generated) return std::move(generated).error();
     return http::ok_envelope(*generated);
 }
 
 // GET /api/documents
-http::Reply list_documents(http::Context& ctx) {
+http::Reply list_documents(const AppState& state, http::Context& ctx) {
     auto deal_id = ctx.query_i64("deal_id");
     if (!deal_id) return std::move(deal_id).error();
 
-    auto documents = services::list_documents(*ctx.state().db, *deal_id);
+    auto documents = services::list_documents(*state.db, *deal_id);
     if (!documents) return internal_error(std::move(documents).error());
     return http::ok_envelope_text(*documents);
 }
 
 // GET /api/documents/:id
-http::Reply get_document(http::Context& ctx) {
+http::Reply get_document(const AppState& state, http::Context& ctx) {
     auto id = ctx.path_i64("id");
     if (!id) return std::move(id).error();
 
-    auto conn = ctx.state().db->acquire();
+    auto conn = state.db->acquire();
     if (!conn) return step_failed(kQueryDocumentFailed, conn.error());
     auto stmt = (*conn)->prepare_cached(kReadSql);
     if (!stmt) return step_failed(kQueryDocumentFailed, stmt.error());
@@ -82,11 +82,11 @@ http::Reply get_document(http::Context& ctx) {
 }
 
 // DELETE /api/documents/:id
-http::Reply delete_document(http::Context& ctx) {
+http::Reply delete_document(const AppState& state, http::Context& ctx) {
     auto id = ctx.path_i64("id");
     if (!id) return std::move(id).error();
 
-    auto conn = ctx.state().db->acquire();
+    auto conn = state.db->acquire();
     if (!conn) return step_failed(kDeleteFailed, conn.error());
     auto stmt = (*conn)->prepare_cached(kDeleteSql);
     if (!stmt) return step_failed(kDeleteFailed, stmt.error());
@@ -101,7 +101,7 @@ http::Reply delete_document(http::Context& ctx) {
 }
 
 // DELETE /api/documents
-http::Reply delete_documents(http::Context& ctx) {
+http::Reply delete_documents(const AppState& state, http::Context& ctx) {
     auto body = ctx.json_body();
     if (!body) return std::move(body).error();
     http::BodyRecord record(*body, "DeleteManyBody", ctx.request().body);
@@ -111,7 +111,7 @@ http::Reply delete_documents(http::Context& ctx) {
     if (ids->empty()) return bad_request(kBatchEmpty);
     if (ids->size() > kMaxBatchDelete) return bad_request(kBatchTooLarge);
 
-    auto conn = ctx.state().db->acquire();
+    auto conn = state.db->acquire();
     if (!conn) return step_failed(kBeginFailed, conn.error());
     auto transaction = db::Transaction::begin(**conn);
     if (!transaction) return step_failed(kBeginFailed, transaction.error());
@@ -137,13 +137,19 @@ http::Reply delete_documents(http::Context& ctx) {
 
 }  // namespace
 
-http::RouteTable document_routes() {
+http::RouteTable document_routes(const AppState& state) {
     return {
-        {"POST", "/api/deals/:id/generate", generate_documents},
-        {"GET", "/api/documents", list_documents},
-        {"DELETE", "/api/documents", delete_documents},
-        {"GET", "/api/documents/:id", get_document},
-        {"DELETE", "/api/documents/:id", delete_document},
+        {.method = "POST",
+         .path = "/api/deals/:id/generate",
+         .handler = with_state(state, generate_documents)},
+        {.method = "GET", .path = "/api/documents", .handler = with_state(state, list_documents)},
+        {.method = "DELETE",
+         .path = "/api/documents",
+         .handler = with_state(state, delete_documents)},
+        {.method = "GET", .path = "/api/documents/:id", .handler = with_state(state, get_document)},
+        {.method = "DELETE",
+         .path = "/api/documents/:id",
+         .handler = with_state(state, delete_document)},
     };
 }
 

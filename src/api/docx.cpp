@@ -21,7 +21,7 @@ bool is_header_safe(std::string_view text) {
 }
 
 // The stored number and snapshot of one document, or the error answer.
-Result<Json, AppError> load_document(const app::AppState& state, std::int64_t id) {
+Result<Json, AppError> load_document(const AppState& state, std::int64_t id) {
     auto const query_failed = [](const std::string& error) {
         return fail(internal_error("查询单据失败: " + error));
     };
@@ -36,11 +36,11 @@ Result<Json, AppError> load_document(const app::AppState& state, std::int64_t id
     return db::row_to_json(*stmt);
 }
 
-http::Reply export_docx(http::Context& ctx) {
+http::Reply export_docx(const AppState& state, http::Context& ctx) {
     auto id = ctx.path_i64("id");
     if (!id) return std::move(id).error();
 
-    auto row = load_document(ctx.state(), *id);
+    auto row = load_document(state, *id);
     if (!row) return std::move(row).error();
 
     auto file = services::docx::export_document(row->value("doc_no", Json()),
@@ -57,9 +57,11 @@ http::Reply export_docx(http::Context& ctx) {
 
 }  // namespace
 
-http::RouteTable docx_routes() {
+http::RouteTable docx_routes(const AppState& state) {
     return {
-        {.method = "GET", .path = "/api/documents/:id/docx", .handler = export_docx},
+        {.method = "GET",
+         .path = "/api/documents/:id/docx",
+         .handler = with_state(state, export_docx)},
     };
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "api/route_table.h"
-#include "app/app_state.h"
+#include "api/state.h"
 #include "http/multipart.h"
 #include "http/upload_form.h"
 #include "services/product_import.h"
@@ -19,7 +19,7 @@ constexpr char kNoFilePart[] = "缺少 file 字段";
 // An empty file is not refused here: it reads as a file without rows or as no workbook.
 const http::UploadFormRules kImportForm{kNextPartFailed, false, {}};
 
-Result<services::ImportResult, AppError> run_product_import(const app::AppState& state,
+Result<services::ImportResult, AppError> run_product_import(const AppState& state,
                                                             http::MultipartReader& reader) {
     auto form = http::read_upload_form(reader, kImportForm);
     if (!form) return fail(std::move(form).error());
@@ -32,18 +32,23 @@ Result<services::ImportResult, AppError> run_product_import(const app::AppState&
 }
 
 // POST /api/products/import
-http::Reply import_products(http::Context& ctx) {
+http::Reply import_products(const AppState& state, http::Context& ctx) {
     auto reader = http::multipart_reader(ctx.request());
     if (!reader) return std::move(reader).error();
-    auto result = run_product_import(ctx.state(), *reader);
+    auto result = run_product_import(state, *reader);
     if (!result) return std::move(result).error();
     return http::ok_envelope(Json{{"imported", result->imported}, {"skipped", result->skipped}});
 }
 
 }  // namespace
 
-http::RouteTable import_routes() {
-    return {{"POST", "/api/products/import", import_products, http::kUploadBodyLimit}};
+http::RouteTable import_routes(const AppState& state) {
+    return {
+        {.method = "POST",
+         .path = "/api/products/import",
+         .handler = with_state(state, import_products),
+         .body_limit = http::kUploadBodyLimit},
+    };
 }
 
 }  // namespace zv::api

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "api/route_table.h"
-#include "app/app_state.h"
+#include "api/state.h"
 #include "http/multipart.h"
 #include "http/upload_form.h"
 #include "services/image_check.h"
@@ -68,13 +68,13 @@ void remove_previous_logo(const std::filesystem::path& uploads, std::int64_t com
 }
 
 // POST /api/companies/:id/logo
-Reply upload_logo(Context& ctx) {
+Reply upload_logo(const AppState& state, Context& ctx) {
     auto id = ctx.path_i64("id");
     if (!id) return std::move(id).error();
     auto reader = http::multipart_reader(ctx.request());
     if (!reader) return std::move(reader).error();
 
-    auto conn = ctx.state().db->acquire();
+    auto conn = state.db->acquire();
     if (!conn) return step_failed(kQueryCompanyFailed, conn.error());
     {
         auto stmt = (*conn)->prepare_cached(kSelectCompany);
@@ -95,7 +95,7 @@ Reply upload_logo(Context& ctx) {
         return bad_request(kBadSignature);
 
     std::string const relative = fmt::format(kLogoPathFormat, *id, uuid_v4(), extension);
-    auto const uploads = services::uploads_root(ctx.state().config->data_dir);
+    auto const uploads = services::uploads_root(state.config->data_dir);
     std::error_code ec;
     std::filesystem::create_directories(uploads / kLogoFolder, ec);
     if (ec) return step_failed(kFolderFailed, ec.message());
@@ -127,8 +127,13 @@ Reply upload_logo(Context& ctx) {
 
 }  // namespace
 
-http::RouteTable logo_routes() {
-    return {{"POST", "/api/companies/:id/logo", upload_logo, http::kUploadBodyLimit}};
+http::RouteTable logo_routes(const AppState& state) {
+    return {
+        {.method = "POST",
+         .path = "/api/companies/:id/logo",
+         .handler = with_state(state, upload_logo),
+         .body_limit = http::kUploadBodyLimit},
+    };
 }
 
 }  // namespace zv::api

@@ -8,7 +8,7 @@
 
 #include "api/list_query.h"
 #include "api/route_table.h"
-#include "app/app_state.h"
+#include "api/state.h"
 #include "db/repository.h"
 #include "http/body_record.h"
 #include "util/app_error.h"
@@ -110,7 +110,7 @@ void bind_fields(db::Statement& stmt, const CrudResource& res,
         db::bind_by_kind(stmt, db::column_kind(res.columns, name), value);
 }
 
-Reply list_records(Context& ctx, const CrudResource& res) {
+Reply list_records(const AppState& state, Context& ctx, const CrudResource& res) {
     auto search = ctx.query_text("search");
     if (!search) return std::move(search).error();
     auto window = extract_window(ctx);
@@ -123,7 +123,7 @@ Reply list_records(Context& ctx, const CrudResource& res) {
     sql += " ORDER BY id DESC";
     sql += window_clause(*window);
 
-    auto conn = ctx.state().db->acquire();
+    auto conn = state.db->acquire();
     if (!conn) return step_failed(kQueryFailed, conn.error());
     auto stmt = (**conn).prepare_cached(sql);
     if (!stmt) return step_failed(kQueryFailed, stmt.error());
@@ -135,13 +135,13 @@ Reply list_records(Context& ctx, const CrudResource& res) {
     return http::ok_envelope(*rows);
 }
 
-Reply get_record(Context& ctx, const CrudResource& res) {
+Reply get_record(const AppState& state, Context& ctx, const CrudResource& res) {
     auto id = ctx.path_i64("id");
     if (!id) return std::move(id).error();
-    return record_reply(*ctx.state().db, res.table, *id);
+    return record_reply(*state.db, res.table, *id);
 }
 
-Reply create_record(Context& ctx, const CrudResource& res) {
+Reply create_record(const AppState& state, Context& ctx, const CrudResource& res) {
     auto body = ctx.json_body();
     if (!body) return std::move(body).error();
     auto const fields = db::collect_fields(*body, res.columns, true);
@@ -162,7 +162,7 @@ Reply create_record(Context& ctx, const CrudResource& res) {
 
     std::int64_t new_id = 0;
     {
-        auto conn = ctx.state().db->acquire();
+        auto conn = state.db->acquire();
         if (!conn) return step_failed(kInsertFailed, conn.error());
         auto stmt = (**conn).prepare(sql);
         if (!stmt) return step_failed(kInsertFailed, stmt.error());
@@ -170,10 +170,10 @@ Reply create_record(Context& ctx, const CrudResource& res) {
         if (auto done = stmt->run(); !done) return step_failed(kInsertFailed, done.error());
         new_id = (**conn).last_insert_rowid();
     }
-    return record_reply(*ctx.state().db, res.table, new_id);
+    return record_reply(*state.db, res.table, new_id);
 }
 
-Reply update_record(Context& ctx, const CrudResource& res) {
+Reply update_record(const AppState& state, Context& ctx, const CrudResource& res) {
     auto id = ctx.path_i64("id");
     if (!id) return std::move(id).error();
     auto body = ctx.json_body();
@@ -188,7 +188,7 @@ Reply update_record(Context& ctx, const CrudResource& res) {
     sql += " WHERE id = ?";
 
     {
-        auto conn = ctx.state().db->acquire();
+        auto conn = state.db->acquire();
         if (!conn) return step_failed(kUpdateFailed, conn.error());
         auto stmt = (**conn).prepare(sql);
         if (!stmt) return step_failed(kUpdateFailed, stmt.error());
@@ -197,14 +197,14 @@ Reply update_record(Context& ctx, const CrudResource& res) {
         if (auto done = stmt->run(); !done) return step_failed(kUpdateFailed, done.error());
         if ((**conn).changes() == 0) return not_found(kRecordMissing);
     }
-    return record_reply(*ctx.state().db, res.table, *id);
+    return record_reply(*state.db, res.table, *id);
 }
 
-Reply delete_record(Context& ctx, const CrudResource& res) {
+Reply delete_record(const AppState& state, Context& ctx, const CrudResource& res) {
     auto id = ctx.path_i64("id");
     if (!id) return std::move(id).error();
 
-    auto conn = ctx.state().db->acquire();
+    auto conn = state.db->acquire();
     if (!conn) return step_failed(kDeleteFailed, conn.error());
     auto stmt = (**conn).prepare_cached("DELETE FROM " + std::string(res.table) + " WHERE id = ?");
     if (!stmt) return step_failed(kDeleteFailed, stmt.error());
@@ -215,7 +215,7 @@ Reply delete_record(Context& ctx, const CrudResource& res) {
 }
 
 // Marks (or unmarks) one company in a transaction; with true it becomes the only mark.
-Reply set_default_company(Context& ctx) {
+Reply set_default_company(const AppState& state, Context& ctx) {
     auto id = ctx.path_i64("id");
     if (!id) return std::move(id).error();
     auto body = ctx.json_body();
@@ -225,7 +225,7 @@ Reply set_default_company(Context& ctx) {
     auto value = record.required_bool("value");
     if (!value) return std::move(value).error();
 
-    auto conn = ctx.state().db->acquire();
+    auto conn = state.db->acquire();
     if (!conn) return step_failed(kBeginFailed, conn.error());
     db::Connection& c = **conn;
     {
@@ -278,25 +278,30 @@ Reply set_default_company(Context& ctx) {
     return http::ok_envelope(company);
 }
 
-void add_resource_routes(http::RouteTable& routes, const CrudResource& res) {
+void add_resource_routes(http::RouteTable& routes, const AppState& state, const CrudResource& res) {
     std::string const collection = "/api/" + std::string(res.table);
     std::string const item = collection + "/:id";
-    auto with = [&res](Reply (*handler)(Context&, const CrudResource&)) {
-        return [&res, handler](Context& ctx) { return handler(ctx, res); };
+    using ResourceHandler = Reply (*)(const AppState&, Context&, const CrudResource&);
+    auto with = [&](ResourceHandler handler) {
+        return with_state(state, [&res, handler](const AppState& s, Context& ctx) {
+            return handler(s, ctx, res);
+        });
     };
-    routes.push_back({"GET", collection, with(list_records)});
-    routes.push_back({"POST", collection, with(create_record)});
-    routes.push_back({"GET", item, with(get_record)});
-    routes.push_back({"PUT", item, with(update_record)});
-    routes.push_back({"DELETE", item, with(delete_record)});
+    routes.push_back({.method = "GET", .path = collection, .handler = with(list_records)});
+    routes.push_back({.method = "POST", .path = collection, .handler = with(create_record)});
+    routes.push_back({.method = "GET", .path = item, .handler = with(get_record)});
+    routes.push_back({.method = "PUT", .path = item, .handler = with(update_record)});
+    routes.push_back({.method = "DELETE", .path = item, .handler = with(delete_record)});
 }
 
 }  // namespace
 
-http::RouteTable record_routes() {
+http::RouteTable record_routes(const AppState& state) {
     http::RouteTable routes;
-    for (const CrudResource* res : kResources) add_resource_routes(routes, *res);
-    routes.push_back({"POST", "/api/companies/:id/set-default", set_default_company});
+    for (const CrudResource* res : kResources) add_resource_routes(routes, state, *res);
+    routes.push_back({.method = "POST",
+                      .path = "/api/companies/:id/set-default",
+                      .handler = with_state(state, set_default_company)});
     return routes;
 }
 

@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
-#include "api/seal_handlers.h"
+#include "api/seal_group.h"
 #include "db/repository.h"
 #include "http/body_record.h"
 #include "util/text.h"
 
-namespace zv::api::seal_handlers {
+namespace zv::api::seal_group {
 namespace {
 
 using http::Context;
@@ -73,9 +73,9 @@ struct BindingItem {
     item.doc_type = std::move(*doc_type);
     item.seal_id = *seal_id;
     if (*slot) item.slot = std::move(**slot);
-    item.offset_x_mm = finite_or_zero(*offset_x).value_or(0.0);
-    item.offset_y_mm = finite_or_zero(*offset_y).value_or(0.0);
-    item.opacity = finite_or_zero(*opacity).value_or(kDefaultOpacity);
+    item.offset_x_mm = finite_or_zero(offset_x->value_or(0.0));
+    item.offset_y_mm = finite_or_zero(offset_y->value_or(0.0));
+    item.opacity = finite_or_zero(opacity->value_or(kDefaultOpacity));
     item.sort_order = sort_order->value_or(0);
     item.enabled = enabled->value_or(kDefaultBindingEnabled);
     return item;
@@ -102,8 +102,8 @@ struct BindingItem {
 
 // GET /api/document-seals
 
-Reply list_document_seals(Context& ctx) {
-    auto conn = ctx.state().db->acquire();
+Reply list_document_seals(const AppState& state, Context&) {
+    auto conn = state.db->acquire();
     if (!conn) return step_failed(kQueryBindingsFailed, conn.error());
     auto stmt = (*conn)->prepare_cached(kSelectBindings);
     if (!stmt) return step_failed(kQueryBindingsFailed, stmt.error());
@@ -113,11 +113,11 @@ Reply list_document_seals(Context& ctx) {
 }
 
 // PUT /api/document-seals
-Reply replace_document_seals(Context& ctx) {
+Reply replace_document_seals(const AppState& state, Context& ctx) {
     auto items = read_bindings_body(ctx);
     if (!items) return std::move(items).error();
 
-    auto conn = ctx.state().db->acquire();
+    auto conn = state.db->acquire();
     if (!conn) return step_failed(kBeginFailed, conn.error());
     auto tx = db::Transaction::begin(**conn);
     if (!tx) return step_failed(kBeginFailed, tx.error());
@@ -140,4 +140,4 @@ Reply replace_document_seals(Context& ctx) {
     return http::ok_envelope(Json{{"saved", items->size()}});
 }
 
-}  // namespace zv::api::seal_handlers
+}  // namespace zv::api::seal_group

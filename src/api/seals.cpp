@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "api/route_table.h"
-#include "api/seal_handlers.h"
-#include "app/app_state.h"
+#include "api/seal_group.h"
+#include "api/state.h"
 #include "db/repository.h"
 #include "http/body_record.h"
 #include "http/multipart.h"
@@ -29,8 +29,7 @@ namespace {
 
 using http::Context;
 using http::Reply;
-using seal_handlers::finite_or_zero;
-using seal_handlers::uploads_of;
+using seal_group::uploads_of;
 
 // --- upload ---
 constexpr char kNextPartFailed[] = "读取上传数据失败: ";
@@ -96,7 +95,7 @@ void bind_optional(db::Statement& stmt, const std::optional<T>& v) {
 // ---------------------------------------------------------------------------------------
 // POST /api/seals
 
-Reply upload_seal(Context& ctx) {
+Reply upload_seal(const AppState& state, Context& ctx) {
     auto reader = http::multipart_reader(ctx.request());
     if (!reader) return std::move(reader).error();
 
@@ -118,7 +117,7 @@ Reply upload_seal(Context& ctx) {
     std::int64_t const company_id =
         parse_i64(trim_unicode(form->text(kCompanyField).value_or(""))).value_or(0);
 
-    auto const uploads = uploads_of(ctx);
+    auto const uploads = uploads_of(state);
     std::error_code ec;
     std::filesystem::create_directories(uploads / kRawFolder, ec);
     if (ec) return step_failed(kFolderFailed, ec.message());
@@ -130,7 +129,7 @@ Reply upload_seal(Context& ctx) {
     std::string name(trim_unicode(form->text(kNameField).value_or("")));
     if (name.empty()) name = defaults.name;
 
-    auto conn = ctx.state().db->acquire();
+    auto conn = state.db->acquire();
     if (!conn) return step_failed(kInsertFailed, conn.error());
     auto stmt = (*conn)->prepare_cached(kInsertSeal);
     if (!stmt) return step_failed(kInsertFailed, stmt.error());
@@ -147,8 +146,8 @@ Reply upload_seal(Context& ctx) {
 // ---------------------------------------------------------------------------------------
 // GET /api/seals
 
-Reply list_seals(Context& ctx) {
-    auto conn = ctx.state().db->acquire();
+Reply list_seals(const AppState& state, Context&) {
+    auto conn = state.db->acquire();
     if (!conn) return step_failed(kQuerySealFailed, conn.error());
     auto stmt = (*conn)->prepare_cached(kSelectSeals);
     if (!stmt) return step_failed(kQuerySealFailed, stmt.error());
@@ -195,18 +194,18 @@ struct UpdateBody {
     body.kind = std::move(*kind);
     body.company_id = *company;
     body.enabled = *enabled;
-    body.print_w_mm = finite_or_zero(*width);
-    body.print_h_mm = finite_or_zero(*height);
+    if (*width) body.print_w_mm = finite_or_zero(**width);
+    if (*height) body.print_h_mm = finite_or_zero(**height);
     return body;
 }
 
-Reply update_seal(Context& ctx) {
+Reply update_seal(const AppState& state, Context& ctx) {
     auto id = ctx.path_i64("id");
     if (!id) return std::move(id).error();
     auto body = read_update_body(ctx);
     if (!body) return std::move(body).error();
 
-    auto conn = ctx.state().db->acquire();
+    auto conn = state.db->acquire();
     if (!conn) return step_failed(kQuerySealFailed, conn.error());
     {
         auto stmt = (*conn)->prepare_cached(kSelectSealId);
@@ -268,11 +267,11 @@ struct SealFiles {
     return {};
 }
 
-Reply delete_seal(Context& ctx) {
+Reply delete_seal(const AppState& state, Context& ctx) {
     auto id = ctx.path_i64("id");
     if (!id) return std::move(id).error();
 
-    auto conn = ctx.state().db->acquire();
+    auto conn = state.db->acquire();
     if (!conn) return step_failed(kQueryBindingsFailed, conn.error());
     auto bindings = count_of(**conn, kCountBindings, *id, kQueryBindingsFailed);
     if (!bindings) return std::move(bindings).error();
@@ -310,7 +309,7 @@ Reply delete_seal(Context& ctx) {
         stmt->bind(*id);
         if (auto r = stmt->run(); !r) return step_failed(kDeleteFailed, r.error());
     }
-    auto const uploads = uploads_of(ctx);
+    auto const uploads = uploads_of(state);
     services::remove_upload(uploads, files.source_path);
     services::remove_upload(uploads, files.image_path);
     return http::ok_envelope(Json{{"deleted", true}, {"id", *id}});
@@ -318,15 +317,24 @@ Reply delete_seal(Context& ctx) {
 
 }  // namespace
 
-http::RouteTable seal_routes() {
+http::RouteTable seal_routes(const AppState& state) {
     return {
-        {"GET", "/api/seals", list_seals},
-        {"POST", "/api/seals", upload_seal, http::kUploadBodyLimit},
-        {"PUT", "/api/seals/:id", update_seal},
-        {"DELETE", "/api/seals/:id", delete_seal},
-        {"POST", "/api/seals/:id/crop", seal_handlers::crop_seal},
-        {"GET", "/api/document-seals", seal_handlers::list_document_seals},
-        {"PUT", "/api/document-seals", seal_handlers::replace_document_seals},
+        {.method = "GET", .path = "/api/seals", .handler = with_state(state, list_seals)},
+        {.method = "POST",
+         .path = "/api/seals",
+         .handler = with_state(state, upload_seal),
+         .body_limit = http::kUploadBodyLimit},
+        {.method = "PUT", .path = "/api/seals/:id", .handler = with_state(state, update_seal)},
+        {.method = "DELETE", .path = "/api/seals/:id", .handler = with_state(state, delete_seal)},
+        {.method = "POST",
+         .path = "/api/seals/:id/crop",
+         .handler = with_state(state, seal_group::crop_seal)},
+        {.method = "GET",
+         .path = "/api/document-seals",
+         .handler = with_state(state, seal_group::list_document_seals)},
+        {.method = "PUT",
+         .path = "/api/document-seals",
+         .handler = with_state(state, seal_group::replace_document_seals)},
     };
 }
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "api/route_table.h"
-#include "app/app_state.h"
+#include "api/state.h"
 #include "db/repository.h"
 #include "services/label_sets.h"
 #include "util/text.h"
@@ -25,8 +25,8 @@ AppError templates_failed(std::string_view detail) {
 }
 
 // GET /api/templates
-http::Reply list_templates(http::Context& ctx) {
-    auto conn = ctx.state().db->acquire();
+http::Reply list_templates(const AppState& state, http::Context&) {
+    auto conn = state.db->acquire();
     if (!conn) return templates_failed(conn.error());
     auto stmt = (*conn)->prepare_cached(kTemplatesSql);
     if (!stmt) return templates_failed(stmt.error());
@@ -53,11 +53,14 @@ http::Reply get_label_set(http::Context& ctx) {
 
 }  // namespace
 
-http::RouteTable enhance_routes() {
+http::RouteTable template_routes(const AppState& state) {
     return {
-        {"GET", "/api/templates", list_templates},
+        {.method = "GET", .path = "/api/templates", .handler = with_state(state, list_templates)},
         // Label sets are fixed tables: answered on the I/O thread.
-        {"GET", "/api/i18n/:lang", get_label_set, http::kJsonBodyLimit, true},
+        {.method = "GET",
+         .path = "/api/i18n/:lang",
+         .handler = get_label_set,
+         .inline_handler = true},
     };
 }
 

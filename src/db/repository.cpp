@@ -54,10 +54,6 @@ std::optional<std::int64_t> exact_i64(const Json& value) {
     return std::nullopt;
 }
 
-double finite_or_zero(double v) {
-    return std::isfinite(v) ? v : 0.0;
-}
-
 std::int64_t integer_of(const Json& value) {
     if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
     if (value.is_number()) return exact_i64(value).value_or(0);

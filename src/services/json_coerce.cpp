@@ -44,8 +44,4 @@ std::string json_to_text(const Json* value) {
     return dump_json(*value);
 }
 
-double finite_or_zero(double value) {
-    return std::isfinite(value) ? value : 0.0;
-}
-
 }  // namespace zv::services

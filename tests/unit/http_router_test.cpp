@@ -24,6 +24,10 @@ RouteTable table() {
              {"GET", "/api/documents/:id/docx"},
              {"GET", "/api/history/:field"},
              {"POST", "/api/auth/login"},
+             {"POST", "/api/products/import"},
+             {"GET", "/api/products/:id"},
+             {"GET", "/api/tree/fixed/deeper"},
+             {"GET", "/api/tree/:branch/leaf"},
              {"GET", "/uploads/*path"},
          }) {
         routes.push_back({.method = method, .path = path, .handler = unused});
@@ -72,12 +76,17 @@ INSTANTIATE_TEST_SUITE_P(
                   K::Found,
                   "/api/sequences/:type/start",
                   {{"type", "DECL"}}},
-        // ...but a dead end behind the fixed segment still falls back to the parameter.
-        MatchCase{"PUT",
-                  "/api/sequences/next/start",
+        // The path decides before the method: a fixed segment that leads to a route holds
+        // even when only the parameter's route takes the method.
+        MatchCase{"PUT", "/api/sequences/next/start", K::MethodNotAllowed, "GET,HEAD", {}},
+        MatchCase{"GET", "/api/products/import", K::MethodNotAllowed, "POST", {}},
+        MatchCase{"GET", "/api/products/7", K::Found, "/api/products/:id", {{"id", "7"}}},
+        // A dead end behind the fixed segment (no route ends there) falls back to the parameter.
+        MatchCase{"GET",
+                  "/api/tree/fixed/leaf",
                   K::Found,
-                  "/api/sequences/:type/start",
-                  {{"type", "next"}}},
+                  "/api/tree/:branch/leaf",
+                  {{"branch", "fixed"}}},
         MatchCase{"GET", "/api/sequences/next", K::NotFound, "", {}},
         MatchCase{
             "GET", "/api/documents/7/docx", K::Found, "/api/documents/:id/docx", {{"id", "7"}}},
