@@ -122,5 +122,35 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"HEAD", "/api/auth/login", K::MethodNotAllowed, "POST", {}},
         MatchCase{"get", "/api/health", K::MethodNotAllowed, "GET,HEAD", {}}));
 
+TEST(RouterAccess, FoundAndRefusedPathsReportTheirAccess) {
+    RouteTable routes;
+    routes.push_back(
+        {.method = "GET", .path = "/open", .handler = unused, .access = Access::Public});
+    routes.push_back(
+        {.method = "GET", .path = "/mixed", .handler = unused, .access = Access::Public});
+    routes.push_back({.method = "POST", .path = "/mixed", .handler = unused});
+    routes.push_back({.method = "GET", .path = "/closed", .handler = unused});
+    Router const router(std::move(routes));
+    struct Case {
+        const char* method;
+        const char* path;
+        RouteMatch::Kind kind;
+        Access access;
+    };
+    for (auto const& c : {
+             Case{"GET", "/open", K::Found, Access::Public},
+             Case{"DELETE", "/open", K::MethodNotAllowed, Access::Public},
+             Case{"GET", "/mixed", K::Found, Access::Public},
+             Case{"POST", "/mixed", K::Found, Access::Login},
+             // A refusal is public only when every route of the path is.
+             Case{"DELETE", "/mixed", K::MethodNotAllowed, Access::Login},
+             Case{"GET", "/closed", K::Found, Access::Login},
+         }) {
+        auto const m = router.match(c.method, c.path);
+        EXPECT_EQ(m.kind, c.kind) << c.method << " " << c.path;
+        EXPECT_EQ(m.access, c.access) << c.method << " " << c.path;
+    }
+}
+
 }  // namespace
 }  // namespace zv::http
