@@ -13,6 +13,7 @@
 #include "http/body_record.h"
 #include "services/document_list.h"
 #include "services/generation.h"
+#include "util/json.h"
 
 namespace zv::api {
 
@@ -75,8 +76,8 @@ http::Reply get_document(const AppState& state, http::Context& ctx) {
     auto document = db::row_to_json(*stmt);
     // A snapshot text that does not parse is shown as stored, without the parsed form.
     if (auto it = document.find("snapshot_json"); it != document.end() && it->is_string()) {
-        auto parsed = nlohmann::json::parse(it->get_ref<const std::string&>(), nullptr, false);
-        if (!parsed.is_discarded()) document["snapshot"] = std::move(parsed);
+        if (auto parsed = parse_stored_json(it->get_ref<const std::string&>()))
+            document["snapshot"] = std::move(*parsed);
     }
     return http::ok_envelope(document);
 }

@@ -9,6 +9,7 @@
 #include "api/state.h"
 #include "db/repository.h"
 #include "services/label_sets.h"
+#include "util/json.h"
 #include "util/text.h"
 
 namespace zv::api {
@@ -37,8 +38,8 @@ http::Reply list_templates(const AppState& state, http::Context&) {
     for (auto& row : *rows) {
         auto it = row.find("config_json");
         if (it == row.end() || !it->is_string()) continue;
-        auto config = nlohmann::json::parse(it->get_ref<const std::string&>(), nullptr, false);
-        if (!config.is_discarded()) row["config"] = std::move(config);
+        if (auto config = parse_stored_json(it->get_ref<const std::string&>()))
+            row["config"] = std::move(*config);
     }
     return http::ok_envelope(*rows);
 }
