@@ -1,10 +1,12 @@
 #include "services/spreadsheet/biff8_records.h"
 
 #include <algorithm>
+#include <bit>
+#include <string>
 
 #include "services/spreadsheet/text_codec.h"
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 namespace {
 
@@ -23,17 +25,19 @@ std::uint16_t u16_at(std::string_view s, std::size_t pos) {
 
 Result<std::optional<Biff8Record>> Biff8Stream::next() {
     auto header_at = [this](std::size_t pos) -> Result<std::pair<std::uint16_t, std::string_view>> {
-        if (stream_.size() - pos < kRecordHeaderBytes) return fail("a record runs past the stream");
+        auto const past_end = [pos] {
+            return fail("record at offset " + std::to_string(pos) + ": runs past the stream");
+        };
+        if (stream_.size() - pos < kRecordHeaderBytes) return past_end();
         std::uint16_t const type = u16_at(stream_, pos);
         std::size_t const size = u16_at(stream_, pos + 2);
-        if (stream_.size() - pos - kRecordHeaderBytes < size)
-            return fail("a record runs past the stream");
+        if (stream_.size() - pos - kRecordHeaderBytes < size) return past_end();
         return std::pair{type, stream_.substr(pos + kRecordHeaderBytes, size)};
     };
     if (pos_ >= stream_.size()) return std::optional<Biff8Record>{};
     auto first = header_at(pos_);
     if (!first) return fail(std::move(first.error()));
-    Biff8Record record{first->first, first->second, {}};
+    Biff8Record record{first->first, pos_, first->second, {}};
     pos_ += kRecordHeaderBytes + first->second.size();
     while (stream_.size() - pos_ >= kRecordHeaderBytes && u16_at(stream_, pos_) == kContinue) {
         auto more = header_at(pos_);
@@ -56,91 +60,97 @@ bool Biff8Reader::next_fragment() {
     return true;
 }
 
+std::string Biff8Reader::failed() {
+    ok_ = false;
+    return {};
+}
+
 bool Biff8Reader::at_end() const {
+    if (!ok_) return true;
     if (pos_ < fragments_[index_].size()) return false;
     for (std::size_t i = index_ + 1; i < fragments_.size(); ++i)
         if (!fragments_[i].empty()) return false;
     return true;
 }
 
-std::optional<std::uint8_t> Biff8Reader::u8() {
-    while (pos_ >= fragments_[index_].size())
-        if (!next_fragment()) return std::nullopt;
+std::uint8_t Biff8Reader::u8() {
+    if (!ok_) return 0;
+    while (pos_ >= fragments_[index_].size()) {
+        if (!next_fragment()) {
+            ok_ = false;
+            return 0;
+        }
+    }
     return static_cast<std::uint8_t>(fragments_[index_][pos_++]);
 }
 
-std::optional<std::uint16_t> Biff8Reader::u16() {
+std::uint16_t Biff8Reader::u16() {
     auto const lo = u8();
     auto const hi = u8();
-    if (!lo || !hi) return std::nullopt;
-    return static_cast<std::uint16_t>(*lo | (*hi << 8));
+    return static_cast<std::uint16_t>(lo | (hi << 8));
 }
 
-std::optional<std::uint32_t> Biff8Reader::u32() {
+std::uint32_t Biff8Reader::u32() {
     auto const lo = u16();
     auto const hi = u16();
-    if (!lo || !hi) return std::nullopt;
-    return static_cast<std::uint32_t>(*lo | (static_cast<std::uint32_t>(*hi) << 16));
+    return static_cast<std::uint32_t>(lo | (static_cast<std::uint32_t>(hi) << 16));
 }
 
-bool Biff8Reader::skip(std::size_t n) {
-    while (n > 0) {
-        while (pos_ >= fragments_[index_].size())
-            if (!next_fragment()) return false;
+std::uint64_t Biff8Reader::u64() {
+    auto const lo = u32();
+    auto const hi = u32();
+    return (static_cast<std::uint64_t>(hi) << 32) | lo;
+}
+
+double Biff8Reader::f64() {
+    return std::bit_cast<double>(u64());
+}
+
+void Biff8Reader::skip(std::size_t n) {
+    while (ok_ && n > 0) {
+        while (pos_ >= fragments_[index_].size()) {
+            if (!next_fragment()) {
+                ok_ = false;
+                return;
+            }
+        }
         std::size_t const step = std::min(n, fragments_[index_].size() - pos_);
         pos_ += step;
         n -= step;
     }
-    return true;
 }
 
-std::optional<std::string> Biff8Reader::characters(std::size_t count, bool two_byte) {
+std::string Biff8Reader::characters(std::size_t count, bool two_byte) {
     std::string out;
-    while (count > 0) {
+    while (ok_ && count > 0) {
         if (pos_ >= fragments_[index_].size()) {
             // Characters that go on in the next record start with a new flags byte there.
-            if (!next_fragment() || fragments_[index_].empty()) return std::nullopt;
+            if (!next_fragment() || fragments_[index_].empty()) return failed();
             two_byte = (static_cast<std::uint8_t>(fragments_[index_][pos_++]) & kHighByteFlag) != 0;
             continue;
         }
         std::size_t const width = two_byte ? 2 : 1;
         std::size_t const available = (fragments_[index_].size() - pos_) / width;
-        if (available == 0) return std::nullopt;
+        if (available == 0) return failed();
         std::size_t const n = std::min(count, available);
         std::string_view const bytes = fragments_[index_].substr(pos_, n * width);
         out += two_byte ? utf16le_to_utf8(bytes) : latin1_to_utf8(bytes);
         pos_ += n * width;
         count -= n;
     }
-    return out;
+    return ok_ ? out : std::string();
 }
 
-std::optional<std::string> Biff8Reader::unicode_string(bool short_count) {
-    std::optional<std::uint16_t> count;
-    if (short_count) {
-        auto const c = u8();
-        if (c) count = *c;
-    } else {
-        count = u16();
-    }
+std::string Biff8Reader::unicode_string(bool short_count) {
+    std::size_t const count = short_count ? u8() : u16();
     auto const flags = u8();
-    if (!count || !flags) return std::nullopt;
-    std::uint16_t runs = 0;
-    std::uint32_t extended = 0;
-    if ((*flags & kRichFlag) != 0) {
-        auto const r = u16();
-        if (!r) return std::nullopt;
-        runs = *r;
-    }
-    if ((*flags & kExtendedFlag) != 0) {
-        auto const e = u32();
-        if (!e) return std::nullopt;
-        extended = *e;
-    }
-    auto text = characters(*count, (*flags & kHighByteFlag) != 0);
-    if (!text) return std::nullopt;
-    if (!skip(std::size_t{runs} * 4) || !skip(extended)) return std::nullopt;
-    return text;
+    std::uint16_t const runs = (flags & kRichFlag) != 0 ? u16() : 0;
+    std::uint32_t const extended = (flags & kExtendedFlag) != 0 ? u32() : 0;
+    if (!ok_) return {};
+    auto text = characters(count, (flags & kHighByteFlag) != 0);
+    skip(std::size_t{runs} * 4);
+    skip(extended);
+    return ok_ ? text : std::string();
 }
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet

@@ -12,10 +12,11 @@
 
 #include "util/result.h"
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 struct Biff8Record {
     std::uint16_t type = 0;
+    std::size_t offset = 0;                   // where the record's header begins in the stream
     std::string_view data;                    // the record's own data
     std::vector<std::string_view> continues;  // the data of the CONTINUE records after it
 };
@@ -33,27 +34,35 @@ private:
 };
 
 // Reads across a record and its CONTINUE records as one sequence of bytes, except that
-// string characters follow BIFF8's rule for crossing into the next record.
+// string characters follow BIFF8's rule for crossing into the next record. A read past the
+// last byte fails the reader for good: later reads give 0 or "" and consume nothing, so a
+// run of fields is read first and ok() checked once.
 class Biff8Reader {
 public:
     explicit Biff8Reader(const Biff8Record& record);
 
+    [[nodiscard]] bool ok() const { return ok_; }
     [[nodiscard]] bool at_end() const;
-    [[nodiscard]] std::optional<std::uint8_t> u8();
-    [[nodiscard]] std::optional<std::uint16_t> u16();
-    [[nodiscard]] std::optional<std::uint32_t> u32();
-    [[nodiscard]] bool skip(std::size_t n);
+    [[nodiscard]] std::uint8_t u8();
+    [[nodiscard]] std::uint16_t u16();
+    [[nodiscard]] std::uint32_t u32();
+    [[nodiscard]] std::uint64_t u64();
+    [[nodiscard]] double f64();
+    void skip(std::size_t n);
     // `count` characters, one or two bytes each as the flags say, as UTF-8.
-    [[nodiscard]] std::optional<std::string> characters(std::size_t count, bool two_byte);
+    [[nodiscard]] std::string characters(std::size_t count, bool two_byte);
     // XLUnicodeString (16-bit count) or ShortXLUnicodeString (8-bit count), with any rich
     // text runs and phonetic data skipped.
-    [[nodiscard]] std::optional<std::string> unicode_string(bool short_count);
+    [[nodiscard]] std::string unicode_string(bool short_count);
 
 private:
     [[nodiscard]] bool next_fragment();
+    // Fails the reader; gives the value a failed read gives.
+    std::string failed();
     std::vector<std::string_view> fragments_;
     std::size_t index_ = 0;
     std::size_t pos_ = 0;
+    bool ok_ = true;
 };
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet

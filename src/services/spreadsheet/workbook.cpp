@@ -4,7 +4,7 @@
 #include "services/spreadsheet/package_relationships.h"
 #include "services/spreadsheet/readers.h"
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 namespace {
 
@@ -63,4 +63,4 @@ Result<std::unique_ptr<Workbook>> open_workbook(std::string bytes) {
     return fail(kUnknownFormat);
 }
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet

@@ -11,7 +11,7 @@
 #include "services/spreadsheet/range.h"
 #include "util/result.h"
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 class Workbook {
 public:
@@ -26,4 +26,4 @@ public:
 // The error text for content of no known kind is "Cannot detect file format".
 [[nodiscard]] Result<std::unique_ptr<Workbook>> open_workbook(std::string bytes);
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet

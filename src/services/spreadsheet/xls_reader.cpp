@@ -15,7 +15,7 @@
 #include "services/spreadsheet/rk_number.h"
 #include "services/spreadsheet/shared_strings.h"
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 namespace {
 
@@ -46,8 +46,8 @@ constexpr std::uint16_t kBiff8Version = 0x0600;
 constexpr std::uint16_t kGlobalsSubstream = 0x0005;
 constexpr std::uint8_t kVisualBasicModule = 6;
 
-// A formula's cached result is a double unless its last two bytes are 0xFFFF; then the first
-// byte tells the kind.
+// The kinds of a formula's cached result that is no number.
+constexpr std::uint16_t kSpecialResult = 0xFFFF;
 constexpr std::uint8_t kResultString = 0;
 constexpr std::uint8_t kResultBoolean = 1;
 constexpr std::uint8_t kResultError = 2;
@@ -58,22 +58,26 @@ struct SheetEntry {
     std::uint32_t offset = 0;
 };
 
-Status damaged(std::string_view what) {
-    return fail("damaged " + std::string(what) + " record");
+// Every error about one record says where the record begins in the workbook stream.
+Failure<std::string> at_record(const Biff8Record& record, std::string_view what) {
+    return fail("record at offset " + std::to_string(record.offset) + ": " + std::string(what));
+}
+Failure<std::string> damaged(const Biff8Record& record, std::string_view name) {
+    return at_record(record, "damaged " + std::string(name) + " record");
 }
 
 // cstTotal, cstUnique, then the strings, which may run on in CONTINUE records.
 Status read_shared_strings(const Biff8Record& record, SharedStrings& strings) {
     Biff8Reader reader(record);
-    auto const total = reader.u32();
+    reader.skip(4);  // cstTotal
     auto const unique = reader.u32();
-    if (!total || !unique) return damaged("shared strings");
     // The count is only a claim: the strings end where the records end.
-    for (std::uint32_t i = 0; i < *unique && !reader.at_end(); ++i) {
+    for (std::uint32_t i = 0; i < unique && !reader.at_end(); ++i) {
         auto text = reader.unicode_string(false);
-        if (!text) return damaged("shared strings");
-        strings.add(*text);
+        if (!reader.ok()) break;
+        strings.add(text);
     }
+    if (!reader.ok()) return damaged(record, "shared strings");
     return {};
 }
 
@@ -104,10 +108,10 @@ private:
         Biff8Reader reader(bof);
         auto const version = reader.u16();
         auto const kind = reader.u16();
-        if (!version || !kind) return damaged("BOF");
-        if (*version != kBiff8Version)
+        if (!reader.ok()) return damaged(bof, "BOF");
+        if (version != kBiff8Version)
             return fail("only Excel 97 and later workbooks (BIFF8) are supported");
-        if (*kind != kGlobalsSubstream) return fail("the workbook globals are missing");
+        if (kind != kGlobalsSubstream) return fail("the workbook globals are missing");
         return {};
     }
 
@@ -131,34 +135,36 @@ private:
     Status read_sheet(const Biff8Record& record) {
         Biff8Reader reader(record);
         auto const offset = reader.u32();
-        auto const visibility = reader.u8();
+        reader.skip(1);  // visibility: hidden sheets count too
         auto const kind = reader.u8();
-        if (!offset || !visibility || !kind) return damaged("sheet");
         auto name = reader.unicode_string(true);
-        if (!name) return damaged("sheet");
-        if (*kind != kVisualBasicModule) sheets.push_back(SheetEntry{std::move(*name), *offset});
+        if (!reader.ok()) return damaged(record, "sheet");
+        if (kind != kVisualBasicModule) sheets.push_back(SheetEntry{std::move(name), offset});
         return {};
     }
 
     Status read_format(const Biff8Record& record) {
         Biff8Reader reader(record);
         auto const id = reader.u16();
-        if (!id) return damaged("format");
-        auto code = reader.unicode_string(false);
-        if (!code) return damaged("format");
-        formats.define_format(*id, *code);
+        auto const code = reader.unicode_string(false);
+        if (!reader.ok()) return damaged(record, "format");
+        formats.define_format(id, code);
         return {};
     }
 
     Status read_style(const Biff8Record& record) {
         Biff8Reader reader(record);
-        auto const font = reader.u16();
+        reader.skip(2);  // the font
         auto const format = reader.u16();
-        if (!font || !format) return damaged("cell style");
-        formats.add_cell_style(*format);
+        if (!reader.ok()) return damaged(record, "cell style");
+        formats.add_cell_style(format);
         return {};
     }
 };
+
+Failure<std::string> missing_sheet(std::uint32_t offset) {
+    return fail("no sheet begins at offset " + std::to_string(offset));
+}
 
 struct CellAddress {
     std::uint16_t row = 0;
@@ -166,19 +172,11 @@ struct CellAddress {
     std::uint16_t style = 0;
 };
 
-std::optional<CellAddress> read_address(Biff8Reader& reader) {
+CellAddress read_address(Biff8Reader& reader) {
     auto const row = reader.u16();
     auto const column = reader.u16();
     auto const style = reader.u16();
-    if (!row || !column || !style) return std::nullopt;
-    return CellAddress{*row, *column, *style};
-}
-
-std::optional<double> read_double(Biff8Reader& reader) {
-    auto const low = reader.u32();
-    auto const high = reader.u32();
-    if (!low || !high) return std::nullopt;
-    return std::bit_cast<double>((static_cast<std::uint64_t>(*high) << 32) | *low);
+    return CellAddress{row, column, style};
 }
 
 class SheetCollector {
@@ -188,11 +186,11 @@ public:
     RangeBuilder cells;
 
     Status read(std::string_view stream, std::uint32_t offset) {
-        if (offset >= stream.size()) return fail("the sheet's records are missing");
+        if (offset >= stream.size()) return missing_sheet(offset);
         Biff8Stream records(stream, offset);
         auto first = records.next();
         if (!first) return fail(std::move(first.error()));
-        if (!*first || (*first)->type != kBof) return fail("the sheet's records are missing");
+        if (!*first || (*first)->type != kBof) return missing_sheet(offset);
         int nested = 0;  // charts embedded in the sheet bring their own BOF ... EOF
         for (;;) {
             auto record = records.next();
@@ -213,98 +211,95 @@ public:
 
 private:
     Status take(const Biff8Record& record) {
-        if (record.type == kString) return take_formula_string(record);
         Biff8Reader reader(record);
         switch (record.type) {
             case kNumber: {
                 auto const at = read_address(reader);
-                auto const value = at ? read_double(reader) : std::nullopt;
-                if (!value) return damaged("NUMBER");
-                return put(*at, formats_.number_cell(*value, at->style));
+                auto const value = reader.f64();
+                if (!reader.ok()) return damaged(record, "NUMBER");
+                return put(at, formats_.number_cell(value, at.style));
             }
             case kRk: {
                 auto const at = read_address(reader);
-                auto const rk = at ? reader.u32() : std::nullopt;
-                if (!rk) return damaged("RK");
-                return put(*at, rk_cell(*rk, formats_, at->style));
+                auto const rk = reader.u32();
+                if (!reader.ok()) return damaged(record, "RK");
+                return put(at, rk_cell(rk, formats_, at.style));
             }
             case kMulRk:
-                return take_mulrk(reader);
+                return take_mulrk(record);
             case kLabelSst: {
                 auto const at = read_address(reader);
-                auto const index = at ? reader.u32() : std::nullopt;
-                if (!index) return damaged("LABELSST");
-                auto const text = strings_.get(*index);
+                auto const index = reader.u32();
+                if (!reader.ok()) return damaged(record, "LABELSST");
+                auto const text = strings_.get(index);
                 if (!text)
-                    return fail("cell " + cell_name(at->row, at->column) + ": shared string " +
-                                std::to_string(*index) + " does not exist");
-                return put(*at, Text{std::string(*text)});
+                    return fail("cell " + cell_name(at.row, at.column) + ": shared string " +
+                                std::to_string(index) + " does not exist");
+                return put(at, Text{std::string(*text)});
             }
             case kLabel:
             case kRichString: {
                 auto const at = read_address(reader);
-                auto text = at ? reader.unicode_string(false) : std::nullopt;
-                if (!text) return damaged("LABEL");
-                return put(*at, Text{std::move(*text)});
+                auto text = reader.unicode_string(false);
+                if (!reader.ok()) return damaged(record, "LABEL");
+                return put(at, Text{std::move(text)});
             }
             case kBoolErr: {
                 auto const at = read_address(reader);
-                auto const value = at ? reader.u8() : std::nullopt;
-                auto const is_error = value ? reader.u8() : std::nullopt;
-                if (!is_error) return damaged("BOOLERR");
-                if (*is_error != 0) return put(*at, ErrorValue{error_code_text(*value)});
-                return put(*at, Boolean{*value != 0});
+                auto const value = reader.u8();
+                auto const is_error = reader.u8();
+                if (!reader.ok()) return damaged(record, "BOOLERR");
+                if (is_error != 0) return put(at, ErrorValue{error_code_text(value)});
+                return put(at, Boolean{value != 0});
             }
             case kFormula:
-                return take_formula(reader);
+                return take_formula(record);
+            case kString:
+                return take_formula_string(record);
             default:
                 return {};
         }
     }
 
     // rw, colFirst, (ixfe, RK) for each column, colLast.
-    Status take_mulrk(Biff8Reader& reader) {
+    Status take_mulrk(const Biff8Record& record) {
+        Biff8Reader reader(record);
         auto const row = reader.u16();
-        auto const first = reader.u16();
-        if (!row || !first) return damaged("MULRK");
-        std::uint16_t column = *first;
+        auto column = reader.u16();
         for (;;) {
             auto const style = reader.u16();
-            if (!style) return damaged("MULRK");
+            if (!reader.ok()) return damaged(record, "MULRK");
             if (reader.at_end()) return {};  // that was colLast
             auto const rk = reader.u32();
-            if (!rk) return damaged("MULRK");
-            auto status = put(CellAddress{*row, column, *style}, rk_cell(*rk, formats_, *style));
+            if (!reader.ok()) return damaged(record, "MULRK");
+            auto status = put(CellAddress{row, column, style}, rk_cell(rk, formats_, style));
             if (!status) return status;
             ++column;
         }
     }
 
-    Status take_formula(Biff8Reader& reader) {
+    // The cached result is a double unless its top two bytes are 0xFFFF; then its first byte
+    // tells the kind and its third holds a boolean or an error code.
+    Status take_formula(const Biff8Record& record) {
+        Biff8Reader reader(record);
         auto const at = read_address(reader);
-        if (!at) return damaged("FORMULA");
-        std::uint8_t result[8];
-        for (auto& b : result) {
-            auto const v = reader.u8();
-            if (!v) return damaged("FORMULA");
-            b = *v;
-        }
+        auto const result = reader.u64();
+        if (!reader.ok()) return damaged(record, "FORMULA");
         pending_string_.reset();
-        if (result[6] != 0xFF || result[7] != 0xFF) {
-            std::uint64_t bits = 0;
-            for (int i = 7; i >= 0; --i) bits = (bits << 8) | result[i];
-            return put(*at, formats_.number_cell(std::bit_cast<double>(bits), at->style));
-        }
-        switch (result[0]) {
+        if (result >> 48 != kSpecialResult)
+            return put(at, formats_.number_cell(std::bit_cast<double>(result), at.style));
+        auto const kind = static_cast<std::uint8_t>(result & 0xFF);
+        auto const value = static_cast<std::uint8_t>((result >> 16) & 0xFF);
+        switch (kind) {
             case kResultString:
-                pending_string_ = *at;
+                pending_string_ = at;
                 return {};  // the text follows in STRING
             case kResultBoolean:
-                return put(*at, Boolean{result[2] != 0});
+                return put(at, Boolean{value != 0});
             case kResultError:
-                return put(*at, ErrorValue{error_code_text(result[2])});
+                return put(at, ErrorValue{error_code_text(value)});
             case kResultEmptyString:
-                return put(*at, Text{});
+                return put(at, Text{});
             default:
                 return {};
         }
@@ -316,8 +311,8 @@ private:
         pending_string_.reset();
         Biff8Reader reader(record);
         auto text = reader.unicode_string(false);
-        if (!text) return damaged("STRING");
-        return put(at, Text{std::move(*text)});
+        if (!reader.ok()) return damaged(record, "STRING");
+        return put(at, Text{std::move(text)});
     }
 
     Status put(const CellAddress& at, Cell value) {
@@ -376,4 +371,4 @@ Result<std::unique_ptr<Workbook>> open_xls(WorkbookBytes bytes) {
         std::make_unique<XlsWorkbook>(std::move(*stream), std::move(globals)));
 }
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet
