@@ -158,7 +158,7 @@ TEST(XlsReader, RefusesDamagedFiles) {
     std::string looping = good;
     looping.replace(512 + 4 * 2, 4, u32_bytes(2));  // the stream's first sector points at itself
     std::string old_format = build_compound_file(build_workbook_stream(sample_cells()));
-    old_format.replace(1536 + 4, 2, u16_bytes(0x0500));  // BOF of a BIFF5 workbook
+    old_format.replace(1536 + 4, 2, u16_bytes(0x0400));  // a BOF of no known version
     struct Case {
         std::string bytes;
         const char* message;
@@ -168,7 +168,7 @@ TEST(XlsReader, RefusesDamagedFiles) {
         {good.substr(0, 700), "truncated"},
         {read_fixture("import/cells.xls").substr(0, 3000), "truncated"},
         {looping, "truncated or damaged"},
-        {old_format, "BIFF8"},
+        {old_format, "BIFF5 and BIFF8"},
         {build_compound_file("", u"Other"), "holds no workbook"},
     };
     for (auto const& c : cases) {

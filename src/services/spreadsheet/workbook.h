@@ -1,7 +1,7 @@
 #pragma once
-// A workbook opened from bytes in memory, whatever its kind: xls (compound file with BIFF8),
-// xlsx (Office Open XML), xlsb (binary Office Open) or ods (OpenDocument). The kind is
-// recognised from the content, never from a file name.
+// A workbook opened from bytes in memory, whatever its kind: xls (compound file with BIFF5 or
+// BIFF8), xlsx (Office Open XML), xlsb (binary Office Open) or ods (OpenDocument). The kind
+// is recognised from the content, never from a file name.
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "services/spreadsheet/biff8_records.h"
+#include "services/spreadsheet/biff_records.h"
 
 #include <algorithm>
 #include <bit>
@@ -23,7 +23,7 @@ std::uint16_t u16_at(std::string_view s, std::size_t pos) {
 
 }  // namespace
 
-Result<std::optional<Biff8Record>> Biff8Stream::next() {
+Result<std::optional<BiffRecord>> BiffStream::next() {
     auto header_at = [this](std::size_t pos) -> Result<std::pair<std::uint16_t, std::string_view>> {
         auto const past_end = [pos] {
             return fail("record at offset " + std::to_string(pos) + ": runs past the stream");
@@ -34,10 +34,10 @@ Result<std::optional<Biff8Record>> Biff8Stream::next() {
         if (stream_.size() - pos - kRecordHeaderBytes < size) return past_end();
         return std::pair{type, stream_.substr(pos + kRecordHeaderBytes, size)};
     };
-    if (pos_ >= stream_.size()) return std::optional<Biff8Record>{};
+    if (pos_ >= stream_.size()) return std::optional<BiffRecord>{};
     auto first = header_at(pos_);
     if (!first) return fail(std::move(first.error()));
-    Biff8Record record{first->first, pos_, first->second, {}};
+    BiffRecord record{first->first, pos_, first->second, {}};
     pos_ += kRecordHeaderBytes + first->second.size();
     while (stream_.size() - pos_ >= kRecordHeaderBytes && u16_at(stream_, pos_) == kContinue) {
         auto more = header_at(pos_);
@@ -45,27 +45,27 @@ Result<std::optional<Biff8Record>> Biff8Stream::next() {
         record.continues.push_back(more->second);
         pos_ += kRecordHeaderBytes + more->second.size();
     }
-    return std::optional<Biff8Record>{std::move(record)};
+    return std::optional<BiffRecord>{std::move(record)};
 }
 
-Biff8Reader::Biff8Reader(const Biff8Record& record) {
+BiffReader::BiffReader(const BiffRecord& record) {
     fragments_.push_back(record.data);
     fragments_.insert(fragments_.end(), record.continues.begin(), record.continues.end());
 }
 
-bool Biff8Reader::next_fragment() {
+bool BiffReader::next_fragment() {
     if (index_ + 1 >= fragments_.size()) return false;
     ++index_;
     pos_ = 0;
     return true;
 }
 
-std::string Biff8Reader::failed() {
+std::string BiffReader::failed() {
     ok_ = false;
     return {};
 }
 
-bool Biff8Reader::at_end() const {
+bool BiffReader::at_end() const {
     if (!ok_) return true;
     if (pos_ < fragments_[index_].size()) return false;
     for (std::size_t i = index_ + 1; i < fragments_.size(); ++i)
@@ -73,7 +73,7 @@ bool Biff8Reader::at_end() const {
     return true;
 }
 
-std::uint8_t Biff8Reader::u8() {
+std::uint8_t BiffReader::u8() {
     if (!ok_) return 0;
     while (pos_ >= fragments_[index_].size()) {
         if (!next_fragment()) {
@@ -84,29 +84,29 @@ std::uint8_t Biff8Reader::u8() {
     return static_cast<std::uint8_t>(fragments_[index_][pos_++]);
 }
 
-std::uint16_t Biff8Reader::u16() {
+std::uint16_t BiffReader::u16() {
     auto const lo = u8();
     auto const hi = u8();
     return static_cast<std::uint16_t>(lo | (hi << 8));
 }
 
-std::uint32_t Biff8Reader::u32() {
+std::uint32_t BiffReader::u32() {
     auto const lo = u16();
     auto const hi = u16();
     return static_cast<std::uint32_t>(lo | (static_cast<std::uint32_t>(hi) << 16));
 }
 
-std::uint64_t Biff8Reader::u64() {
+std::uint64_t BiffReader::u64() {
     auto const lo = u32();
     auto const hi = u32();
     return (static_cast<std::uint64_t>(hi) << 32) | lo;
 }
 
-double Biff8Reader::f64() {
+double BiffReader::f64() {
     return std::bit_cast<double>(u64());
 }
 
-void Biff8Reader::skip(std::size_t n) {
+void BiffReader::skip(std::size_t n) {
     while (ok_ && n > 0) {
         while (pos_ >= fragments_[index_].size()) {
             if (!next_fragment()) {
@@ -120,7 +120,19 @@ void Biff8Reader::skip(std::size_t n) {
     }
 }
 
-std::string Biff8Reader::characters(std::size_t count, bool two_byte) {
+std::string BiffReader::bytes(std::size_t n) {
+    std::string out;
+    while (ok_ && out.size() < n) {
+        while (pos_ >= fragments_[index_].size())
+            if (!next_fragment()) return failed();
+        std::size_t const step = std::min(n - out.size(), fragments_[index_].size() - pos_);
+        out.append(fragments_[index_].substr(pos_, step));
+        pos_ += step;
+    }
+    return ok_ ? out : std::string();
+}
+
+std::string BiffReader::characters(std::size_t count, bool two_byte) {
     std::string out;
     while (ok_ && count > 0) {
         if (pos_ >= fragments_[index_].size()) {
@@ -141,7 +153,7 @@ std::string Biff8Reader::characters(std::size_t count, bool two_byte) {
     return ok_ ? out : std::string();
 }
 
-std::string Biff8Reader::unicode_string(bool short_count) {
+std::string BiffReader::unicode_string(bool short_count) {
     std::size_t const count = short_count ? u8() : u16();
     auto const flags = u8();
     std::uint16_t const runs = (flags & kRichFlag) != 0 ? u16() : 0;
