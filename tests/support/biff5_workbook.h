@@ -4,12 +4,12 @@
 // workbook's code page. The records carry what Excel 95 itself writes for them, so that
 // other programs read the files too.
 
-#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "unit/spreadsheet_test_files.h"
+#include "support/byte_builder.h"
+#include "support/spreadsheet_test_files.h"
 
 namespace zv::test::biff5 {
 
@@ -23,19 +23,6 @@ inline constexpr std::uint16_t kGlobals = 0x0005, kWorksheet = 0x0010;
 // The style indexes that `build` defines: general numbers, built-in date 14, the custom
 // format 164 given to `build`, and time 21.
 inline constexpr std::uint16_t kGeneralStyle = 0, kDateStyle = 1, kCustomStyle = 2, kTimeStyle = 3;
-
-inline std::string u16_bytes(std::uint16_t v) {
-    std::string out;
-    put_u16(out, v);
-    return out;
-}
-// RK values: an integer (optionally a hundred times the number) or a double's upper half.
-inline std::uint32_t rk_integer(std::int32_t v, bool x100 = false) {
-    return (static_cast<std::uint32_t>(v) << 2) | 2u | (x100 ? 1u : 0u);
-}
-inline std::uint32_t rk_float(double v) {
-    return static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(v) >> 32);
-}
 
 inline std::string record(std::uint16_t type, const std::string& data) {
     return biff8(type, data);  // the framing is the same in both versions

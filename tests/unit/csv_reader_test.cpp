@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-namespace zv::services::spreadsheet {
+namespace zv::test {
+using namespace zv::services::spreadsheet;
 namespace {
 
 using Records = std::vector<std::vector<std::string>>;
@@ -42,4 +43,4 @@ TEST(CsvReader, ReadsTheTableOfQuotingCases) {
 }
 
 }  // namespace
-}  // namespace zv::services::spreadsheet
+}  // namespace zv::test

@@ -10,22 +10,18 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "services/product_import.h"
 #include "services/spreadsheet/workbook.h"
 #include "support/biff5_workbook.h"
-#include "unit/scratch_dir.h"
-#include "unit/spreadsheet_test_files.h"
+#include "support/file_bytes.h"
+#include "support/spreadsheet_test_files.h"
+#include "support/temp_dir.h"
 
 namespace zv::test {
 namespace {
 
 namespace sheets = services::spreadsheet;
-using biff5::rk_float;
-using biff5::rk_integer;
-using biff5::u16_bytes;
 
 // Texts as the code pages store them.
 const std::string kNameGbk = "\xC3\xFB\xB3\xC6";                  // 名称 in 936
@@ -210,11 +206,6 @@ std::vector<std::string> described(const std::string& bytes) {
     return out;
 }
 
-std::string file_bytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 bool have_soffice() {
     return std::system("command -v soffice >/dev/null 2>&1") == 0;
 }
@@ -270,11 +261,11 @@ TEST(Biff5Reader, GivesTheProductsOfTheSameWorkbookSavedAsExcel97) {
         {"dates_1904.xls", product_book(1252, true, {"Widget"})},
     };
 
-    ScratchDir const dir;
+    TempDir const dir;
     std::string inputs;
     for (auto const& c : cases) {
         auto const path = dir.path() / c.file;
-        std::ofstream(path, std::ios::binary) << biff5::build(c.book);
+        write_file(path, biff5::build(c.book));
         inputs += " " + quoted(path);
     }
     // A private profile keeps the run independent of any user's LibreOffice settings.
@@ -285,13 +276,13 @@ TEST(Biff5Reader, GivesTheProductsOfTheSameWorkbookSavedAsExcel97) {
                                 (dir.path() / "profile").string() +
                                 "' --convert-to 'xls:MS Excel 97' --outdir " + quoted(out) +
                                 inputs + " >" + quoted(dir.path() / "soffice.log") + " 2>&1";
-    ASSERT_EQ(std::system(convert.c_str()), 0) << file_bytes(dir.path() / "soffice.log");
+    ASSERT_EQ(std::system(convert.c_str()), 0) << read_file(dir.path() / "soffice.log");
 
     for (auto const& c : cases) {
         std::string const biff5_bytes = biff5::build(c.book);
-        std::string const biff8_bytes = file_bytes(out / c.file);
+        std::string const biff8_bytes = read_file(out / c.file);
         ASSERT_FALSE(biff8_bytes.empty())
-            << c.file << ": " << file_bytes(dir.path() / "soffice.log");
+            << c.file << ": " << read_file(dir.path() / "soffice.log");
         EXPECT_EQ(described(biff5_bytes), described(biff8_bytes)) << c.file;
         Imported const old_form = import_xls(biff5_bytes);
         Imported const new_form = import_xls(biff8_bytes);
