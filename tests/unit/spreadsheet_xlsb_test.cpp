@@ -126,7 +126,7 @@ const std::vector<CellCase> kCells = {
 };
 
 TEST(XlsbReader, ReadsTheTableOfCellCases) {
-    auto workbook = spreadsheet::open_workbook(build_xlsb(sample_sheet()));
+    auto workbook = services::spreadsheet::open_workbook(build_xlsb(sample_sheet()));
     ASSERT_TRUE(workbook) << workbook.error();
     EXPECT_EQ((*workbook)->sheet_names(), (std::vector<std::string>{"数据", "Other"}));
     auto range = (*workbook)->worksheet_range("数据");
@@ -137,8 +137,8 @@ TEST(XlsbReader, ReadsTheTableOfCellCases) {
     EXPECT_EQ(range->width(), 8u);
     for (auto const& c : kCells)
         EXPECT_EQ(describe(cell_at(*range, c.row, c.column)), c.expected)
-            << spreadsheet::cell_name(c.row, c.column);
-    EXPECT_TRUE(std::holds_alternative<spreadsheet::Integer>(cell_at(*range, 1, 2)));
+            << services::spreadsheet::cell_name(c.row, c.column);
+    EXPECT_TRUE(std::holds_alternative<services::spreadsheet::Integer>(cell_at(*range, 1, 2)));
     auto other = (*workbook)->worksheet_range("Other");
     ASSERT_TRUE(other) << other.error();
     EXPECT_TRUE(other->empty());
@@ -157,7 +157,7 @@ TEST(XlsbReader, RefusesDamagedRecords) {
         {row(0) + std::string("\x05\xFF\xFF\xFF\x7F", 5), "too large"},
     };
     for (auto const& c : cases) {
-        auto workbook = spreadsheet::open_workbook(build_xlsb(c.records));
+        auto workbook = services::spreadsheet::open_workbook(build_xlsb(c.records));
         ASSERT_TRUE(workbook) << workbook.error();
         auto range = (*workbook)->worksheet_range("数据");
         ASSERT_FALSE(range);

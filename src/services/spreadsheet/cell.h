@@ -5,7 +5,7 @@
 #include <string>
 #include <variant>
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 struct Empty {
     bool operator==(const Empty&) const = default;
@@ -54,4 +54,4 @@ using Cell = std::variant<Empty, Integer, Float, Text, Boolean, DateTime, DateTi
     return std::holds_alternative<Empty>(cell);
 }
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet

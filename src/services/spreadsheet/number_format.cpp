@@ -1,6 +1,6 @@
 #include "services/spreadsheet/number_format.h"
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 namespace {
 
@@ -89,4 +89,4 @@ Cell NumberFormats::number_cell(double value, std::uint32_t style_index) const {
     return DateTime{value};
 }
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet

@@ -9,7 +9,7 @@
 
 #include "services/spreadsheet/cell.h"
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 enum class FormatKind { Number, DateTime, Duration };
 
@@ -34,4 +34,4 @@ private:
     std::vector<std::uint32_t> style_formats_;
 };
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet

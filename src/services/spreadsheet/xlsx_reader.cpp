@@ -18,7 +18,7 @@
 #include "services/spreadsheet/xml_stream.h"
 #include "util/text.h"
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 namespace {
 
@@ -441,4 +441,4 @@ Result<std::unique_ptr<Workbook>> open_xlsx(WorkbookBytes bytes, ZipArchive arch
     return std::unique_ptr<Workbook>(std::move(workbook));
 }
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet
