@@ -20,8 +20,13 @@ bool is_header_safe(std::string_view text) {
     return true;
 }
 
+struct StoredDocument {
+    Json doc_no;
+    Json snapshot;  // parsed straight from the stored bytes, {} when they hold no JSON
+};
+
 // The stored number and snapshot of one document, or the error answer.
-Result<Json, AppError> load_document(const AppState& state, std::int64_t id) {
+Result<StoredDocument, AppError> load_document(const AppState& state, std::int64_t id) {
     auto const query_failed = [](const std::string& error) {
         return fail(internal_error("查询单据失败: " + error));
     };
@@ -33,7 +38,10 @@ Result<Json, AppError> load_document(const AppState& state, std::int64_t id) {
     auto const has_row = stmt->step();
     if (!has_row) return query_failed(has_row.error());
     if (!*has_row) return fail(not_found("单据不存在"));
-    return db::row_to_json(*stmt);
+    // A NULL reads as no text and a BLOB that is no UTF-8 does not parse: both render blank.
+    Json snapshot = stmt->is_null(1) ? Json::object()
+                                     : services::docx::snapshot_from_text(stmt->column_view(1));
+    return StoredDocument{db::column_to_json(*stmt, 0), std::move(snapshot)};
 }
 
 http::Reply export_docx(const AppState& state, http::Context& ctx) {
@@ -43,8 +51,7 @@ http::Reply export_docx(const AppState& state, http::Context& ctx) {
     auto row = load_document(state, *id);
     if (!row) return std::move(row).error();
 
-    auto file = services::docx::export_document(row->value("doc_no", Json()),
-                                                row->value("snapshot_json", Json()));
+    auto file = services::docx::export_document(row->doc_no, row->snapshot);
     if (!file) return internal_error(std::move(file).error());
     if (!is_header_safe(file->file_name)) return http::plain_text(500, kInvalidHeaderValue);
 

@@ -88,6 +88,10 @@ std::string text_of(const Json& value) {
 
 }  // namespace
 
+Json column_to_json(const Statement& row, int i) {
+    return column_value(row, i);
+}
+
 Json row_to_json(const Statement& row) {
     Json object = Json::object();
     int const count = row.column_count();

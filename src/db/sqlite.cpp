@@ -154,6 +154,12 @@ std::string Statement::column_text(int i) const {
     return p ? std::string(p, static_cast<std::size_t>(n)) : std::string();
 }
 
+std::string_view Statement::column_view(int i) const {
+    auto const* p = reinterpret_cast<char const*>(sqlite3_column_text(stmt_, i));
+    int const n = sqlite3_column_bytes(stmt_, i);
+    return p ? std::string_view(p, static_cast<std::size_t>(n)) : std::string_view();
+}
+
 std::string Statement::error_text() const {
     sqlite3* db = sqlite3_db_handle(stmt_);
     return db ? sqlite3_errmsg(db) : "unknown database error";

@@ -60,6 +60,9 @@ public:
     [[nodiscard]] std::int64_t column_i64(int i) const;
     [[nodiscard]] double column_double(int i) const;
     [[nodiscard]] std::string column_text(int i) const;
+    // The column's bytes in place: valid until the next step, reset or read of the column in
+    // another form.
+    [[nodiscard]] std::string_view column_view(int i) const;
 
     [[nodiscard]] sqlite3_stmt* raw() const { return stmt_; }
 
