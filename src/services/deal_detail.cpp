@@ -9,9 +9,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr char kDealSql[] = "SELECT * FROM deals WHERE id = ?1";
-constexpr char kItemsSql[] = "SELECT * FROM deal_items WHERE deal_id = ?1 ORDER BY sort_order, id";
-
 DealReadError deal_error(std::string message) {
     return DealReadError{DealReadStep::Deal, std::move(message)};
 }
@@ -21,7 +18,7 @@ DealReadError items_error(std::string message) {
 
 Result<std::optional<Json>, DealReadError> read_deal_row(db::Connection& conn,
                                                          std::int64_t deal_id) {
-    auto stmt = conn.prepare_cached(kDealSql);
+    auto stmt = conn.prepare_cached(kDealRowSql);
     if (!stmt) return fail(deal_error(std::move(stmt).error()));
     stmt->bind(deal_id);
     auto row = stmt->step();
@@ -31,7 +28,7 @@ Result<std::optional<Json>, DealReadError> read_deal_row(db::Connection& conn,
 }
 
 Result<Json, DealReadError> read_items(db::Connection& conn, std::int64_t deal_id) {
-    auto stmt = conn.prepare_cached(kItemsSql);
+    auto stmt = conn.prepare_cached(kDealItemsSql);
     if (!stmt) return fail(items_error(std::move(stmt).error()));
     stmt->bind(deal_id);
     auto items = db::rows_to_json(*stmt);
