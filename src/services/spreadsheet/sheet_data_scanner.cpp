@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "services/spreadsheet/text_codec.h"
 #include "util/text.h"
 
 namespace zv::services::spreadsheet {
@@ -46,24 +47,6 @@ void skip_spaces(std::string_view data, std::size_t& at) {
     while (at < data.size() && is_space(data[at])) ++at;
 }
 
-void append_utf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 bool is_xml_char(std::uint32_t code) {
     return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
            (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
@@ -99,7 +82,7 @@ bool resolve_entity(std::string_view name, std::string& out) {
         if (code > 0x10FFFF) return false;
     }
     if (!is_xml_char(code)) return false;
-    append_utf8(out, code);
+    append_utf8(out, static_cast<char32_t>(code));
     return true;
 }
 
