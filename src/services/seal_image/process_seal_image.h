@@ -9,6 +9,7 @@
 
 #include "db/pool.h"
 #include "http/app_error.h"
+#include "services/seal_image/pixel_budget.h"
 #include "services/seal_image/render.h"
 #include "util/result.h"
 
@@ -26,10 +27,13 @@ struct SealCropResult {
 };
 
 // The file side of a crop: decodes `source` (by its extension), renders it at `target` pixels
-// and replaces `destination` as a whole. Errors are the crop's own 500s.
+// and replaces `destination` as a whole. The work is planned from the image's header first: a
+// crop whose work would exceed kMaxRenderWork is refused (400 "打印尺寸过大"), and the memory
+// it needs is reserved from `budget` before any pixel is decoded. Other errors are the crop's
+// own 500s.
 [[nodiscard]] Result<CropRect, http::AppError> produce_seal_png(
     const std::filesystem::path& source, const CropOptions& options, PixelSize target,
-    const std::filesystem::path& destination);
+    const std::filesystem::path& destination, PixelBudget& budget = PixelBudget::shared());
 
 // The whole crop of one seal. `uploads` is the uploads folder of the data folder.
 [[nodiscard]] Result<SealCropResult, http::AppError> process_seal_image(
