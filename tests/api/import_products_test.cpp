@@ -121,6 +121,14 @@ TEST(ImportProductsApi, RefusesFilesItCannotImportAndStoresNothing) {
         R"(<table:table table:name="S"><table:table-row table:number-rows-repeated="1048576">)"
         R"(<table:table-cell table:number-columns-repeated="16384" office:value-type="string"><text:p>x</text:p></table:table-cell>)"
         R"(</table:table-row></table:table>)");
+    // 16384 repeats of one mebibyte of blanks, in a few hundred bytes.
+    std::string const repeated_text = build_ods(
+        R"(<table:table table:name="S"><table:table-row><table:table-cell )"
+        R"(table:number-columns-repeated="16384" office:value-type="string"><text:p>)"
+        R"(<text:s text:c="1048576"/></text:p></table:table-cell></table:table-row></table:table>)");
+    std::string const long_name = build_ods(
+        R"(<table:table table:name="S"><table:table-row><table:table-cell office:value-type="string">)"
+        R"(<text:p><text:s text:c="1048576"/>x</text:p></table:table-cell></table:table-row></table:table>)");
     std::string const empty_first = build_xlsx(
         {{{"Empty", ""}, {"Data", R"(<row><c t="inlineStr"><is><t>A</t></is></c></row>)"}},
          "",
@@ -151,6 +159,10 @@ TEST(ImportProductsApi, RefusesFilesItCannotImportAndStoresNothing) {
         {"bomb.xlsx", bomb, 400, "读取工作表失败: "},
         {"corner.xlsx", far_corner, 400, "读取工作表失败: "},
         {"repeats.xls", repeats, 400, "读取工作表失败: "},
+        {"repeated-text.xls", repeated_text, 400,
+         "读取工作表失败: content.xml: sheet holds more than 134217728 bytes of text"},
+        {"long-name.xls", long_name, 400,
+         "读取工作表失败: content.xml: cell A1 holds more than 1048576 bytes of text"},
     };
     TestServer server;
     for (auto const& c : cases) {
