@@ -8,9 +8,9 @@
 #include <string>
 
 #include "db/pool.h"
-#include "http/app_error.h"
 #include "services/seal_image/pixel_budget.h"
 #include "services/seal_image/render.h"
+#include "util/app_error.h"
 #include "util/result.h"
 
 namespace zv::services::seal_image {
@@ -31,12 +31,12 @@ struct SealCropResult {
 // crop whose work would exceed kMaxRenderWork is refused (400 "打印尺寸过大"), and the memory
 // it needs is reserved from `budget` before any pixel is decoded. Other errors are the crop's
 // own 500s.
-[[nodiscard]] Result<CropRect, http::AppError> produce_seal_png(
+[[nodiscard]] Result<CropRect, AppError> produce_seal_png(
     const std::filesystem::path& source, const CropOptions& options, PixelSize target,
     const std::filesystem::path& destination, PixelBudget& budget = PixelBudget::shared());
 
 // The whole crop of one seal. `uploads` is the uploads folder of the data folder.
-[[nodiscard]] Result<SealCropResult, http::AppError> process_seal_image(
+[[nodiscard]] Result<SealCropResult, AppError> process_seal_image(
     db::Pool& pool, const std::filesystem::path& uploads, std::int64_t seal_id,
     const CropOptions& options);
 
