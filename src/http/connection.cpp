@@ -77,7 +77,14 @@ std::optional<Target> split_target(std::string_view target) {
                   std::string(target.substr(question + 1))};
 }
 
+// A request names one host: with two, the host checks and the handler could each read
+// another one.
+bool has_one_host_at_most(const HeaderParser::value_type& head) {
+    return head.count(bhttp::field::host) <= 1;
+}
+
 std::optional<Request> to_request(const HeaderParser::value_type& head) {
+    if (!has_one_host_at_most(head)) return std::nullopt;
     auto target = split_target(head.target());
     if (!target) return std::nullopt;
     Request request;
