@@ -91,6 +91,26 @@ TEST(ImportProductsApi, ImportsTheWorkbooksLibreOfficeWrites) {
     }
 }
 
+// Rows go in batches; a file of two full batches and a rest keeps every row, in file order.
+TEST(ImportProductsApi, BatchesKeepEveryRowInFileOrder) {
+    TestServer server;
+    std::string csv = "名称,规格,HS,单位,单价\n";
+    Json expected = Json::array();
+    for (int i = 0; i < 64 * 2 + 3; ++i) {
+        csv += "P" + std::to_string(i) + ",s,h,u," + std::to_string(i) + ".5\n";
+        expected.push_back("P" + std::to_string(i));
+    }
+    csv += ",skipped\n";
+    auto r = import_file(server, "many.csv", csv);
+    ASSERT_EQ(r.status, 200u) << r.body;
+    EXPECT_EQ(r.json()["data"], (Json{{"imported", 131}, {"skipped", 1}}));
+    EXPECT_EQ(product_names(server), expected);
+    auto const last =
+        query_rows(server, "SELECT unit_price, spec_model FROM products WHERE name = 'P130'");
+    EXPECT_EQ(last[0]["unit_price"], 130.5);
+    EXPECT_EQ(last[0]["spec_model"], "s");
+}
+
 TEST(ImportProductsApi, AcceptsAFileOfExactlyTenMebibytes) {
     TestServer server;
     std::string data = "A,";
