@@ -1,7 +1,5 @@
 #include "services/seal_image/pixel_budget.h"
 
-#include <algorithm>
-
 namespace zv::services::seal_image {
 namespace {
 
@@ -12,25 +10,9 @@ constexpr char kBusy[] = "同时处理的图片过多，请稍后重试";
 }  // namespace
 
 Result<PixelBudget::Reservation> PixelBudget::reserve(std::uint64_t bytes) {
-    std::uint64_t const share = std::min(bytes, capacity_);
-    std::unique_lock lock(mutex_);
-    bool const granted = freed_.wait_for(lock, wait_, [&] { return capacity_ - used_ >= share; });
-    if (!granted) return fail(kBusy);
-    used_ += share;
-    return Reservation(*this, share);
-}
-
-std::uint64_t PixelBudget::in_use() const {
-    std::lock_guard lock(mutex_);
-    return used_;
-}
-
-void PixelBudget::release(std::uint64_t bytes) {
-    {
-        std::lock_guard lock(mutex_);
-        used_ -= bytes;
-    }
-    freed_.notify_all();
+    auto reservation = bytes_.reserve_within(bytes, wait_);
+    if (!reservation) return fail(kBusy);
+    return std::move(*reservation);
 }
 
 PixelBudget& PixelBudget::shared() {
