@@ -38,14 +38,20 @@ bhttp::response<bhttp::string_body> make_response(const FixedAnswer& answer, uns
     return res;
 }
 
-net::awaitable<void> serve(const FixedAnswer& answer, tcp::socket socket) {
+constexpr std::size_t kBufferBytes = 64 * 1024;
+
+net::awaitable<void> serve(const FixedAnswer& answer, std::uint64_t body_limit,
+                           tcp::socket socket) {
     beast::tcp_stream stream(std::move(socket));
     beast::flat_buffer buffer;
+    buffer.reserve(kBufferBytes);
     while (true) {
-        bhttp::request<bhttp::string_body> req;
+        bhttp::request_parser<bhttp::string_body> parser;
+        parser.body_limit(body_limit);
         stream.expires_after(kReadTimeout);
-        auto [read_ec, read_n] = co_await bhttp::async_read(stream, buffer, req, kNoThrow);
+        auto [read_ec, read_n] = co_await bhttp::async_read(stream, buffer, parser, kNoThrow);
         if (read_ec) break;
+        auto const& req = parser.get();
         auto res = make_response(answer, req.version(), req.keep_alive());
         stream.expires_after(kWriteTimeout);
         auto [write_ec, write_n] = co_await bhttp::async_write(stream, res, kNoThrow);
@@ -58,8 +64,9 @@ net::awaitable<void> serve(const FixedAnswer& answer, tcp::socket socket) {
 }  // namespace
 
 struct BareBeastServer::Impl {
-    Impl(FixedAnswer a, std::size_t thread_count)
+    Impl(FixedAnswer a, std::size_t thread_count, std::uint64_t limit)
         : answer(std::move(a)),
+          body_limit(limit),
           ioc(static_cast<int>(thread_count)),
           acceptor(ioc, tcp::endpoint(net::ip::address_v4::loopback(), 0)) {
         net::co_spawn(ioc, accept_loop(), net::detached);
@@ -79,18 +86,19 @@ struct BareBeastServer::Impl {
             boost::system::error_code ignored;
             socket.set_option(tcp::no_delay(true), ignored);
             auto const executor = socket.get_executor();
-            net::co_spawn(executor, serve(answer, std::move(socket)), net::detached);
+            net::co_spawn(executor, serve(answer, body_limit, std::move(socket)), net::detached);
         }
     }
 
     FixedAnswer answer;
+    std::uint64_t body_limit;
     net::io_context ioc;
     tcp::acceptor acceptor;
     std::vector<std::thread> threads;
 };
 
-BareBeastServer::BareBeastServer(FixedAnswer answer, std::size_t threads)
-    : impl_(std::make_unique<Impl>(std::move(answer), threads)) {}
+BareBeastServer::BareBeastServer(FixedAnswer answer, std::size_t threads, std::uint64_t body_limit)
+    : impl_(std::make_unique<Impl>(std::move(answer), threads, body_limit)) {}
 
 BareBeastServer::~BareBeastServer() = default;
 

@@ -20,8 +20,12 @@ struct FixedAnswer {
 
 class BareBeastServer {
 public:
-    // Listens on a free loopback port and serves on `threads` threads until destroyed.
-    BareBeastServer(FixedAnswer answer, std::size_t threads);
+    static constexpr std::uint64_t kDefaultBodyLimit = 1024 * 1024;
+
+    // Listens on a free loopback port and serves on `threads` threads until destroyed. Request
+    // bodies up to `body_limit` bytes are read (into a 64 KiB buffer) and dropped.
+    BareBeastServer(FixedAnswer answer, std::size_t threads,
+                    std::uint64_t body_limit = kDefaultBodyLimit);
     ~BareBeastServer();
     BareBeastServer(const BareBeastServer&) = delete;
     BareBeastServer& operator=(const BareBeastServer&) = delete;

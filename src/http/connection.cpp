@@ -10,6 +10,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -43,6 +44,11 @@ constexpr auto kBodyBudgetPoll = std::chrono::milliseconds(20);
 constexpr char kUnexpectedFailure[] = "处理请求失败: ";
 
 constexpr auto kNoThrow = net::as_tuple(net::use_awaitable);
+
+// Bodies are read in pieces this large (the buffer otherwise grows from 512 bytes and a large
+// upload takes thousands of reads); the buffer is given back once the body is in.
+constexpr std::size_t kBodyReadBytes = 64 * 1024;
+constexpr std::size_t kKeptBufferBytes = 8 * 1024;
 
 using HeaderParser = bhttp::request_parser<bhttp::empty_body>;
 using BodyParser = bhttp::request_parser<bhttp::string_body>;
@@ -351,10 +357,11 @@ private:
             auto [ec, n] = co_await bhttp::async_write(stream_, proceed, kNoThrow);
             if (ec) co_return std::nullopt;
         }
+        auto const expected = parser.content_length().value_or(limit);
         BodyParser body_parser(std::move(parser));
         body_parser.body_limit(limit);  // a chunked body is counted as it arrives
         stream_.expires_after(kBodyTimeout);
-        auto [ec, n] = co_await bhttp::async_read(stream_, buffer_, body_parser, kNoThrow);
+        auto [ec, n] = co_await read_in_large_pieces(body_parser, expected);
         if (ec == bhttp::error::body_limit) {
             (void)co_await answer(ex, plain_text(kPayloadTooLarge, kBodyTooLarge), false,
                                   Next::LingerClose);
@@ -383,14 +390,25 @@ private:
     net::awaitable<bool> discard_body(HeaderParser& parser) {
         if (auto const length = parser.content_length(); length && *length > kJsonBodyLimit)
             co_return false;
-        auto const held = serving_.bodies.try_reserve(
-            std::min<std::uint64_t>(parser.content_length().value_or(kJsonBodyLimit), kJsonBodyLimit));
+        auto const held = serving_.bodies.try_reserve(std::min<std::uint64_t>(
+            parser.content_length().value_or(kJsonBodyLimit), kJsonBodyLimit));
         if (!held) co_return false;
+        auto const expected = parser.content_length().value_or(kJsonBodyLimit);
         BodyParser body_parser(std::move(parser));
         body_parser.body_limit(kJsonBodyLimit);
         stream_.expires_after(kBodyTimeout);
-        auto [ec, n] = co_await bhttp::async_read(stream_, buffer_, body_parser, kNoThrow);
+        auto [ec, n] = co_await read_in_large_pieces(body_parser, expected);
         co_return !ec;
+    }
+
+    // Reads the rest of a message with room for up to kBodyReadBytes a read.
+    net::awaitable<std::tuple<beast::error_code, std::size_t>> read_in_large_pieces(
+        BodyParser& body_parser, std::uint64_t expected) {
+        buffer_.reserve(
+            static_cast<std::size_t>(std::min<std::uint64_t>(expected, kBodyReadBytes)));
+        auto read = co_await bhttp::async_read(stream_, buffer_, body_parser, kNoThrow);
+        if (buffer_.capacity() > kKeptBufferBytes) buffer_.shrink_to_fit();
+        co_return read;
     }
 
     // Writes the answer; `after` is what follows when the connection is not kept.
