@@ -64,11 +64,11 @@ net::awaitable<void> serve(const FixedAnswer& answer, std::uint64_t body_limit,
 }  // namespace
 
 struct BareBeastServer::Impl {
-    Impl(FixedAnswer a, std::size_t thread_count, std::uint64_t limit)
+    Impl(FixedAnswer a, std::size_t thread_count, std::uint64_t limit, std::uint16_t port)
         : answer(std::move(a)),
           body_limit(limit),
           ioc(static_cast<int>(thread_count)),
-          acceptor(ioc, tcp::endpoint(net::ip::address_v4::loopback(), 0)) {
+          acceptor(ioc, tcp::endpoint(net::ip::address_v4::loopback(), port)) {
         net::co_spawn(ioc, accept_loop(), net::detached);
         for (std::size_t i = 0; i < thread_count; ++i) threads.emplace_back([this] { ioc.run(); });
     }
@@ -97,8 +97,9 @@ struct BareBeastServer::Impl {
     std::vector<std::thread> threads;
 };
 
-BareBeastServer::BareBeastServer(FixedAnswer answer, std::size_t threads, std::uint64_t body_limit)
-    : impl_(std::make_unique<Impl>(std::move(answer), threads, body_limit)) {}
+BareBeastServer::BareBeastServer(FixedAnswer answer, std::size_t threads, std::uint64_t body_limit,
+                                 std::uint16_t port)
+    : impl_(std::make_unique<Impl>(std::move(answer), threads, body_limit, port)) {}
 
 BareBeastServer::~BareBeastServer() = default;
 

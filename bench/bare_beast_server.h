@@ -22,10 +22,11 @@ class BareBeastServer {
 public:
     static constexpr std::uint64_t kDefaultBodyLimit = 1024 * 1024;
 
-    // Listens on a free loopback port and serves on `threads` threads until destroyed. Request
-    // bodies up to `body_limit` bytes are read (into a 64 KiB buffer) and dropped.
+    // Listens on the loopback port (0: a free one) and serves on `threads` threads until
+    // destroyed. Request bodies up to `body_limit` bytes are read (into a 64 KiB buffer) and
+    // dropped.
     BareBeastServer(FixedAnswer answer, std::size_t threads,
-                    std::uint64_t body_limit = kDefaultBodyLimit);
+                    std::uint64_t body_limit = kDefaultBodyLimit, std::uint16_t port = 0);
     ~BareBeastServer();
     BareBeastServer(const BareBeastServer&) = delete;
     BareBeastServer& operator=(const BareBeastServer&) = delete;
