@@ -248,14 +248,14 @@ double cell_number(std::string_view text) {
     return std::isfinite(value) ? value : 0.0;
 }
 
-Result<ImportRows, AppError> read_import_file(std::string_view file_name, std::string data) {
+Result<ImportRows, AppError> read_import_file(std::string_view file_name, std::string_view data) {
     std::string const extension = extension_of(file_name);
     ImportRows rows;
     if (extension == "csv") {
         if (!is_valid_utf8(data)) return fail(bad_request(kNotUtf8));
         rows = csv_rows(data);
     } else if (extension == "xlsx" || extension == "xls") {
-        auto sheet = workbook_rows(std::move(data));
+        auto sheet = workbook_rows(std::string(data));  // the workbook keeps its own bytes
         if (!sheet) return fail(std::move(sheet.error()));
         rows = std::move(*sheet);
     } else {
