@@ -253,10 +253,7 @@ TEST(Biff5Reader, GivesTheProductsOfTheSameWorkbookSavedAsExcel97) {
         {"japanese_932.xls", product_book(932, false, {kJapaneseSjis, "\xB6\xC0\xB6\xC5"})},
         {"korean_949.xls", product_book(949, false, {"\xC7\xD1\xB1\xB9\xBE\xEE"})},
         {"big5_950.xls", product_book(950, false, {"\xA4\xA4\xA4\xE5\xAB\x7E\xA6\x57"})},
-        {"latin_1252.xls", product_book(1252, false,
-                                        {"Caf\xE9",
-                                         "Stra\xDF"
-                                         "e"})},
+        {"latin_1252.xls", product_book(1252, false, {"Caf\xE9", "Gr\xFC\xDF"})},
         {"mac_roman.xls", product_book(10000, false, {"Caf\x8E"})},
         {"dates_1904.xls", product_book(1252, true, {"Widget"})},
     };
