@@ -2,7 +2,6 @@
 
 #include <spdlog/spdlog.h>
 
-#include <thread>
 
 namespace zv::app {
 
@@ -101,11 +100,6 @@ void copy_lan_address(std::uint16_t port) {
     } else {
         spdlog::warn("复制局域网地址失败: {}", copied.error());
     }
-}
-
-void delayed_update_exit(platform::EventLoopProxy proxy, std::chrono::milliseconds delay) {
-    std::this_thread::sleep_for(delay);
-    (void)proxy.post(platform::UpdateExit{});
 }
 
 }  // namespace zv::app
