@@ -35,6 +35,7 @@ http::ServerOptions build_router() {
     append(options.routes, import_routes());
     append(options.routes, auth_routes());
     append(options.routes, search_routes());
+    append(options.routes, update_routes());
     options.fallback = not_found_fallback;
     options.guard = request_layer;
     options.guard_may_block = request_layer_may_block;
