@@ -47,8 +47,8 @@ Result<std::string, http::Response> package_of(http::Context& ctx) {
 Reply download_update(const app::AppState& state, http::Context& ctx) {
     auto package = package_of(ctx);
     if (!package) return std::move(package).error();
-    update::DownloadRequest const request{*package, state.config->data_dir,
-                                          update::read_update_url(*state.db), {}};
+    update::DownloadRequest const request{
+        *package, state.config->data_dir, update::read_update_url(*state.db), {}};
     return answer(update::download_package(request, *state.downloads));
 }
 
@@ -72,8 +72,8 @@ Reply apply_update(const app::AppState& state, http::Context& ctx) {
             }
         };
     }
-    return answer(update::apply_package(*package, state.config->data_dir, *state.downloads,
-                                        actions));
+    return answer(
+        update::apply_package(*package, state.config->data_dir, *state.downloads, actions));
 }
 
 // Until handlers take the state explicitly, each row hands it over here.
@@ -96,7 +96,9 @@ http::RouteTable update_routes() {
         {.method = "GET",
          .path = "/api/update/progress",
          .handler = with_context_state<get_update_progress>},
-        {.method = "POST", .path = "/api/update/apply", .handler = with_context_state<apply_update>},
+        {.method = "POST",
+         .path = "/api/update/apply",
+         .handler = with_context_state<apply_update>},
     };
 }
 

@@ -24,8 +24,7 @@ constexpr auto kUnlockProbeInterval = 500ms;
 constexpr int kReplaceAttempts = 30;
 constexpr auto kReplaceInterval = 400ms;
 
-constexpr auto kExecutable =
-    fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+constexpr auto kExecutable = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
 
 constexpr char kWorkFolder[] = "updates_tmp";
 constexpr char kBackupExtension[] = "exe.old";
@@ -58,8 +57,8 @@ public:
 
     [[nodiscard]] Status run() {
         log(fmt::format("=== native self-update helper start (pid={}) ===", actions_.own_pid()));
-        log(fmt::format("parent_pid={} pkg={} target={}", args_.parent_pid,
-                        args_.package.string(), args_.target.string()));
+        log(fmt::format("parent_pid={} pkg={} target={}", args_.parent_pid, args_.package.string(),
+                        args_.target.string()));
         actions_.sleep(kParentExitWait);
         log("wait for parent done");
         if (!wait_for_unlocked_target()) {

@@ -12,7 +12,7 @@ constexpr char kLoginRequired[] = R"({"code":401,"data":null,"message":"需要�
 
 TEST(AuthGuard, WithoutPasswordEveryPathPasses) {
     TestServer server;
-    EXPECT_EQ(server.get("/api/nothing-here").status, 404u);  // reached the fallback
+    EXPECT_EQ(server.get("/api/nothing-here").status, 404u);                 // reached the fallback
     EXPECT_EQ(server.request("POST", "/api/update/download").status, 415u);  // reached it
 }
 
@@ -36,7 +36,7 @@ TEST(AuthGuard, WithPasswordGuardsApiPathsButThePublicOnes) {
              {"DELETE", "/api/health", {}, 405},   // public, so the method refusal shows
              {"GET", "/api/config", {}, 200},
              {"GET", "/api/auth/status", {}, 200},
-             {"GET", "/api/update/check", {}, 400},     // public: the service is unreachable
+             {"GET", "/api/update/check", {}, 400},  // public: the service is unreachable
              {"GET", "/api/update/manifest", {}, 400},
              {"GET", "/api/update/progress", {}, 400},  // public: no package named
              {"POST", "/api/update/download", {}, 401},

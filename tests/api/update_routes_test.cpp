@@ -63,8 +63,8 @@ TEST_F(UpdateRoutes, FailuresAnswerInTheEnvelope) {
 
     server.set_setting("update_url", "http://127.0.0.1:1");
     auto const unreachable = server.get("/api/update/check").json();
-    EXPECT_TRUE(unreachable["message"].get<std::string>().starts_with(
-        "NETWORK_ERROR: 无法连接更新服务: "))
+    EXPECT_TRUE(
+        unreachable["message"].get<std::string>().starts_with("NETWORK_ERROR: 无法连接更新服务: "))
         << unreachable;
 }
 
@@ -76,13 +76,12 @@ TEST_F(UpdateRoutes, DownloadWithProgressThenApplyTheInstaller) {
                   {.body = manifest_with_package("0.1.42", "setup", service.url("/files/setup.exe"),
                                                  sha256_hex(installer))});
 
-    EXPECT_EQ(server.get("/api/update/progress?package=setup").json(),
-              ok({{"downloaded", 0},
-                  {"message", ""},
-                  {"package", "setup"},
-                  {"percent", 0},
-                  {"status", "idle"},
-                  {"total", 0}}));
+    EXPECT_EQ(server.get("/api/update/progress?package=setup").json(), ok({{"downloaded", 0},
+                                                                           {"message", ""},
+                                                                           {"package", "setup"},
+                                                                           {"percent", 0},
+                                                                           {"status", "idle"},
+                                                                           {"total", 0}}));
     EXPECT_EQ(server.post("/api/update/apply", {{"package", "setup"}}).json(),
               refused(400, "请先下载更新包"));
 
@@ -122,8 +121,7 @@ TEST_F(UpdateRoutes, PortableApplyNeedsADownloadOfThisRun) {
 TEST_F(UpdateRoutes, RequestsWithoutAPackageAreRejectedByTheFramework) {
     auto const no_body = server.post("/api/update/download", Json::object());
     EXPECT_EQ(no_body.status, 422u);
-    EXPECT_TRUE(no_body.body.find("missing field `package`") != std::string::npos)
-        << no_body.body;
+    EXPECT_TRUE(no_body.body.find("missing field `package`") != std::string::npos) << no_body.body;
     auto const no_query = server.get("/api/update/progress");
     EXPECT_EQ(no_query.status, 400u);
     EXPECT_EQ(no_query.body, "Failed to deserialize query string: missing field `package`");

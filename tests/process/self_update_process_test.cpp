@@ -36,8 +36,8 @@ void prepare_database(const fs::path& data_dir, const std::string& update_url) {
 }
 
 [[nodiscard]] Json post_json(std::uint16_t port, const std::string& path, const Json& body) {
-    auto const res = test::http_request(port, "POST", path, body.dump(),
-                                        {{"Content-Type", "application/json"}});
+    auto const res =
+        test::http_request(port, "POST", path, body.dump(), {{"Content-Type", "application/json"}});
     return res.json();
 }
 
@@ -53,10 +53,9 @@ TEST(SelfUpdateProcess, PortableUpdateReplacesAndStartsTheNewBuild) {
     auto const newer = testenv::read_file(ZV_NEWER_PROGRAM);
     auto const package = test::zip_bytes({{"Zentavoro.exe", newer}});
     service.serve("/files/green.zip", {.body = package});
-    service.serve("/update/manifest.json",
-                  {.body = test::manifest_with_package("0.1.42", "green",
-                                                       service.url("/files/green.zip"),
-                                                       test::sha256_hex(package))});
+    service.serve("/update/manifest.json", {.body = test::manifest_with_package(
+                                                "0.1.42", "green", service.url("/files/green.zip"),
+                                                test::sha256_hex(package))});
     prepare_database(program.data_dir(), service.base_url());
 
     auto const port = free_port_pair();
@@ -74,7 +73,8 @@ TEST(SelfUpdateProcess, PortableUpdateReplacesAndStartsTheNewBuild) {
 
     EXPECT_EQ(program.wait_for_exit(), 0);
     program.kill_and_collect();
-    EXPECT_NE(program.stdout_text().find("在线更新：进程退出，等待替换脚本接管"), std::string::npos);
+    EXPECT_NE(program.stdout_text().find("在线更新：进程退出，等待替换脚本接管"),
+              std::string::npos);
 
     auto const answer = program.folder() / "version_answer.txt";
     auto const log_file = program.data_dir() / "updates" / "self_update.log";
@@ -84,21 +84,20 @@ TEST(SelfUpdateProcess, PortableUpdateReplacesAndStartsTheNewBuild) {
     EXPECT_EQ(testenv::read_file(target), newer);
     EXPECT_NE(old_bytes, newer);
 
-    ASSERT_TRUE(testenv::wait_until([&] {
-        return testenv::read_file(log_file).ends_with(" === self-update done ===\n");
-    }));
+    ASSERT_TRUE(testenv::wait_until(
+        [&] { return testenv::read_file(log_file).ends_with(" === self-update done ===\n"); }));
     auto const log = testenv::read_file(log_file);
-    for (auto const* line : {" target exe unlocked\n", " extracted new exe\n",
-                             " backup created\n", " replaced on attempt 1\n"})
+    for (auto const* line : {" target exe unlocked\n", " extracted new exe\n", " backup created\n",
+                             " replaced on attempt 1\n"})
         EXPECT_NE(log.find(line), std::string::npos) << line << log;
     // The backup of the old executable served until the new one ran; then it goes.
     EXPECT_FALSE(fs::exists(program.folder() / "zentavoro.exe.old"));
     EXPECT_FALSE(fs::exists(program.folder() / "updates_tmp"));
     EXPECT_TRUE(testenv::read_file(program.data_dir() / "updates" / "launcher.log")
                     .starts_with("spawned native self-update helper pid="));
-    EXPECT_EQ(testenv::read_file(program.data_dir() / "updates" / "helper" /
-                                 "ZentavoroUpdater.exe"),
-              old_bytes);
+    EXPECT_EQ(
+        testenv::read_file(program.data_dir() / "updates" / "helper" / "ZentavoroUpdater.exe"),
+        old_bytes);
 }
 
 }  // namespace

@@ -183,8 +183,8 @@ TEST_F(ProcessTest, LocalNetworkSwitchedOffBindsLoopbackOnly) {
 TEST_F(ProcessTest, HelperModeReportsItsFailureAndStartsNothing) {
     auto const target = program.folder() / "target.exe";
     testenv::write_file(target, "installed program");
-    program.start({"--self-update", "4242", (program.folder() / "pkg.zip").string(),
-                   target.string()});
+    program.start(
+        {"--self-update", "4242", (program.folder() / "pkg.zip").string(), target.string()});
     EXPECT_EQ(program.wait_for_exit(), 1);
     program.kill_and_collect();
     EXPECT_EQ(program.stderr_text(),

@@ -18,12 +18,12 @@ namespace zv::test {
 struct ServedFile {
     std::string body{};
     unsigned status = 200;
-    bool announce_length = true;           // Content-Length, else the body ends at the close
+    bool announce_length = true;             // Content-Length, else the body ends at the close
     std::optional<std::size_t> cut_after{};  // send only this many body bytes, then close
-    bool stall_before_head = false;        // read the request, answer nothing until stopped
-    bool stall_after_cut = false;          // after cut_after bytes, hang instead of closing
-    std::string location{};                 // a Location header (for 3xx)
-    std::size_t chunk_size = 0;            // 0: the body in one write
+    bool stall_before_head = false;          // read the request, answer nothing until stopped
+    bool stall_after_cut = false;            // after cut_after bytes, hang instead of closing
+    std::string location{};                  // a Location header (for 3xx)
+    std::size_t chunk_size = 0;              // 0: the body in one write
     std::chrono::milliseconds chunk_pause{0};
 };
 
@@ -48,8 +48,7 @@ private:
 
 // The manifest JSON text of one package at the service.
 [[nodiscard]] std::string manifest_with_package(const std::string& version,
-                                                const std::string& package,
-                                                const std::string& url,
+                                                const std::string& package, const std::string& url,
                                                 const std::string& sha256);
 
 // SHA-256 of bytes in lower-case hexadecimal.

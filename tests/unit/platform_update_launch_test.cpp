@@ -13,10 +13,10 @@ TEST(UpdateLaunch, HelperGetsFiveArgumentsThePidSecond) {
         "C:\\data\\updates\\helper\\ZentavoroUpdater.exe", 4242, "C:\\data\\updates\\green.zip",
         "C:\\app\\Zentavoro.exe", "C:\\data\\updates\\self_update.log");
     EXPECT_EQ(launch.command.program, "C:\\data\\updates\\helper\\ZentavoroUpdater.exe");
-    EXPECT_EQ(launch.command.args,
-              (std::vector<std::string>{"--self-update", "4242", "C:\\data\\updates\\green.zip",
-                                        "C:\\app\\Zentavoro.exe",
-                                        "C:\\data\\updates\\self_update.log"}));
+    EXPECT_EQ(
+        launch.command.args,
+        (std::vector<std::string>{"--self-update", "4242", "C:\\data\\updates\\green.zip",
+                                  "C:\\app\\Zentavoro.exe", "C:\\data\\updates\\self_update.log"}));
     EXPECT_EQ(launch.creation_flags, 0x08000000u);
 }
 

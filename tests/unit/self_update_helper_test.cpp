@@ -41,10 +41,8 @@ struct HelperTest : ::testing::Test {
     std::chrono::milliseconds slept{0};
     int probes = 0;
     std::function<bool(int probe)> locked = [](int) { return false; };
-    std::function<Status(const fs::path&, const fs::path&)> copy = [](const fs::path& from,
-                                                                       const fs::path& to) {
-        return platform::copy_over(from, to);
-    };
+    std::function<Status(const fs::path&, const fs::path&)> copy =
+        [](const fs::path& from, const fs::path& to) { return platform::copy_over(from, to); };
     std::vector<Start> starts;
     std::optional<std::string> start_error;
 
@@ -72,9 +70,9 @@ struct HelperTest : ::testing::Test {
     }
 
     [[nodiscard]] Status run() {
-        return run_self_update({.parent_pid = 99, .package = package, .target = target,
-                                .log_file = log_file},
-                               actions());
+        return run_self_update(
+            {.parent_pid = 99, .package = package, .target = target, .log_file = log_file},
+            actions());
     }
 
     // The log's messages without their time stamps.
@@ -93,8 +91,11 @@ struct HelperTest : ::testing::Test {
     [[nodiscard]] std::vector<std::string> opening_lines() const {
         return {"=== native self-update helper start (pid=4321) ===",
                 "parent_pid=99 pkg=" + package.string() + " target=" + target.string(),
-                "wait for parent done", "target exe unlocked", "extracted new exe",
-                "new exe sha=" + test::sha256_hex(kNew), "backup created"};
+                "wait for parent done",
+                "target exe unlocked",
+                "extracted new exe",
+                "new exe sha=" + test::sha256_hex(kNew),
+                "backup created"};
     }
 };
 
@@ -113,9 +114,9 @@ TEST_F(HelperTest, ReplacesRestartsAndCleansUp) {
     EXPECT_EQ(starts, (std::vector<Start>{{target, app}}));
     EXPECT_NE(fs::status(target).permissions() & fs::perms::owner_exec, fs::perms::none);
     EXPECT_TRUE(fs::is_regular_file(package)) << "the package stays";
-    auto const closing = std::vector<std::string>{
-        "replaced on attempt 1", "post-replace sha=" + test::sha256_hex(kNew),
-        "restarted pid=777", "=== self-update done ==="};
+    auto const closing = std::vector<std::string>{"replaced on attempt 1",
+                                                  "post-replace sha=" + test::sha256_hex(kNew),
+                                                  "restarted pid=777", "=== self-update done ==="};
     EXPECT_EQ(log_messages(), opening_lines() + closing);
     EXPECT_EQ(slept, 2000ms);
 }
@@ -137,7 +138,8 @@ TEST_F(HelperTest, TargetReleasedLaterGoesOn) {
     locked = [](int probe) { return probe <= 20; };  // about ten seconds
     ASSERT_TRUE(run());
     EXPECT_EQ(slept, 2000ms + 20 * 500ms);
-    for (auto const& message : log_messages()) EXPECT_FALSE(message.starts_with("ERROR")) << message;
+    for (auto const& message : log_messages())
+        EXPECT_FALSE(message.starts_with("ERROR")) << message;
 }
 
 TEST_F(HelperTest, DamagedEntryLeavesTheOldProgram) {
@@ -242,11 +244,11 @@ TEST_F(HelperTest, HashMismatchRollsBackAndStartsTheOldOne) {
     auto const result = run();
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "校验失败，已回滚");
-    auto const closing = std::vector<std::string>{
-        "replaced on attempt 1",
-        "ERROR: sha mismatch " + test::sha256_hex("damaged on the way") + " != " +
-            test::sha256_hex(kNew) + ", rolling back",
-        "restarted previous exe pid=777"};
+    auto const closing =
+        std::vector<std::string>{"replaced on attempt 1",
+                                 "ERROR: sha mismatch " + test::sha256_hex("damaged on the way") +
+                                     " != " + test::sha256_hex(kNew) + ", rolling back",
+                                 "restarted previous exe pid=777"};
     EXPECT_EQ(log_messages(), opening_lines() + closing);
     EXPECT_EQ(testenv::read_file(target), kOld);
     EXPECT_EQ(testenv::read_file(backup), kOld);
@@ -297,7 +299,8 @@ TEST(HelperLog, LinesAreAppended) {
     update::append_log_line(file, "one");
     update::append_log_line(file, "two");
     update::append_log_line(scratch.path() / "missing" / "log.txt", "ignored");
-    std::regex const lines(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d one\n\d{4}-\d\d-\d\d \d\d:\d\d:\d\d two\n)");
+    std::regex const lines(
+        R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d one\n\d{4}-\d\d-\d\d \d\d:\d\d:\d\d two\n)");
     EXPECT_TRUE(std::regex_match(testenv::read_file(file), lines)) << testenv::read_file(file);
 }
 
@@ -307,11 +310,20 @@ TEST(PackageArchive, EscapingEntryNames) {
         bool escaping;
     };
     for (auto const& c : {
-             Case{"Zentavoro.exe", false}, Case{"dir/file.txt", false}, Case{"a..b", false},
-             Case{"...", false},           Case{"dir/", false},         Case{"..", true},
-             Case{"../x", true},           Case{"a/../../x", true},     Case{"a\\..\\x", true},
-             Case{"/etc/passwd", true},    Case{"\\\\server\\x", true}, Case{"C:x", true},
-             Case{"c:\\x", true},          Case{"1:x", false},
+             Case{"Zentavoro.exe", false},
+             Case{"dir/file.txt", false},
+             Case{"a..b", false},
+             Case{"...", false},
+             Case{"dir/", false},
+             Case{"..", true},
+             Case{"../x", true},
+             Case{"a/../../x", true},
+             Case{"a\\..\\x", true},
+             Case{"/etc/passwd", true},
+             Case{"\\\\server\\x", true},
+             Case{"C:x", true},
+             Case{"c:\\x", true},
+             Case{"1:x", false},
          }) {
         EXPECT_EQ(update::is_escaping_entry_name(c.name), c.escaping) << c.name;
     }

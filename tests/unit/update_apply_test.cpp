@@ -90,9 +90,8 @@ TEST_F(ApplyTest, InstallerStartsDetachedAndTheProgramRunsOn) {
     downloaded("setup", "setup.exe");
     auto const result = apply("setup");
     ASSERT_TRUE(result) << error_message(result);
-    EXPECT_EQ(*result,
-              (Json{{"hint", "安装程序已启动，请按提示完成安装；完成后软件将使用新版本。"},
-                    {"mode", "setup"}}));
+    EXPECT_EQ(*result, (Json{{"hint", "安装程序已启动，请按提示完成安装；完成后软件将使用新版本。"},
+                             {"mode", "setup"}}));
     ASSERT_TRUE(apply("setup"));
     EXPECT_EQ(installers, (std::vector<fs::path>{updates_dir(data) / "setup.exe",
                                                  updates_dir(data) / "setup.exe"}));

@@ -116,8 +116,8 @@ TEST_F(DownloadTest, WrongShaRemovesTheFileAndKeepsTheEarlierPackage) {
 
     auto const result = download();
     ASSERT_FALSE(result);
-    auto const message = "SHA256 校验失败：期望 " + expected + "，实际 " +
-                         test::sha256_hex(package_bytes);
+    auto const message =
+        "SHA256 校验失败：期望 " + expected + "，实际 " + test::sha256_hex(package_bytes);
     EXPECT_EQ(result.error().status, 400u);
     EXPECT_EQ(result.error().message, message);
     EXPECT_EQ(progress.get_or_idle("green"),
@@ -195,8 +195,7 @@ TEST_F(DownloadTest, ManifestEntriesAreCheckedBeforeAnyProgress) {
          "更新包地址非法"},
         {"green", test::manifest_with_package("1.0.0", "green", "HTTP://x/green.zip", sha), 400,
          "更新包地址非法"},
-        {"green", R"({"version":"1.0.0","packages":{"green":"http://x"}})", 400,
-         "更新包地址非法"},
+        {"green", R"({"version":"1.0.0","packages":{"green":"http://x"}})", 400, "更新包地址非法"},
         {"green", R"({"version":"1.0.0","packages":{"green":{"url":"http://x"}}})", 400,
          "清单中的 green 更新包缺少 sha256"},
         {"green", test::manifest_with_package("1.0.0", "green", url, "  "), 400,

@@ -79,7 +79,8 @@ TEST(UpdateManifest, EachFailureHasItsMessage) {
     std::vector<Case> const cases{
         {"503", {.body = "busy", .status = 503}, "更新服务返回 HTTP 503 Service Unavailable"},
         {"404", {.body = "", .status = 404}, "更新服务返回 HTTP 404 Not Found"},
-        {"unknown status", {.body = "", .status = 599},
+        {"unknown status",
+         {.body = "", .status = 599},
          "更新服务返回 HTTP 599 <unknown status code>"},
         {"not JSON", {.body = "<html>"}, "更新清单格式错误: "},
         {"empty", {.body = ""}, "更新清单格式错误: "},
@@ -87,13 +88,13 @@ TEST(UpdateManifest, EachFailureHasItsMessage) {
         {"no version", {.body = R"({"packages":{}})"}, "更新清单缺少 version 字段"},
         {"a list", {.body = R"(["version"])"}, "更新清单缺少 version 字段"},
         {"over 1 MiB announced", {.body = large}, "更新清单格式错误: "},
-        {"over 1 MiB unannounced", {.body = large, .announce_length = false},
-         "更新清单格式错误: "},
+        {"over 1 MiB unannounced", {.body = large, .announce_length = false}, "更新清单格式错误: "},
         {"cut short", {.body = R"({"version":"1.0.0"})", .cut_after = 5}, "更新清单格式错误: "},
         {"redirect to ftp",
          {.body = "", .status = 302, .location = "ftp://127.0.0.1/update/manifest.json"},
          "NETWORK_ERROR: 无法连接更新服务: "},
-        {"redirect to file", {.body = "", .status = 301, .location = "file:///etc/passwd"},
+        {"redirect to file",
+         {.body = "", .status = 301, .location = "file:///etc/passwd"},
          "NETWORK_ERROR: 无法连接更新服务: "},
     };
     for (auto const& c : cases) {
@@ -155,7 +156,8 @@ TEST(UpdateManifest, DeadlineCoversTheWholeRequest) {
         service.serve(kManifestPath,
                       {.body = R"({"version":"1.0.0"})", .cut_after = 4, .stall_after_cut = true});
         auto const result = fetch_manifest(service.base_url(), quick);
-        EXPECT_TRUE(error_message(result).starts_with("更新清单格式错误: ")) << error_message(result);
+        EXPECT_TRUE(error_message(result).starts_with("更新清单格式错误: "))
+            << error_message(result);
     }
 }
 
@@ -165,10 +167,10 @@ TEST(UpdateCheck, MembersOfTheManifestAndTheirFallbacks) {
         Json expected;
     };
     auto with = [](Json changes) {
-        Json result = {{"changelog", ""},         {"current_version", "0.1.41"},
-                       {"force", false},          {"has_update", true},
-                       {"latest_version", "v0.1.42"}, {"packages", Json::object()},
-                       {"released_at", ""}};
+        Json result = {
+            {"changelog", ""},    {"current_version", "0.1.41"}, {"force", false},
+            {"has_update", true}, {"latest_version", "v0.1.42"}, {"packages", Json::object()},
+            {"released_at", ""}};
         result.update(changes);
         return result;
     };

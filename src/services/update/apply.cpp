@@ -11,7 +11,6 @@ namespace zv::services::update {
 
 namespace {
 
-constexpr char kUnknownPackage[] = "package 只能是 green 或 setup";
 constexpr char kNotDownloaded[] = "请先下载更新包";
 constexpr char kInstallerFailed[] = "启动安装程序失败: ";
 constexpr char kNoOwnPath[] = "获取当前程序路径失败: ";
@@ -105,7 +104,7 @@ Result<Json, http::AppError> apply_package(const std::string& package,
                                            const ProgressMap& progress,
                                            const ApplyActions& actions) {
     auto const kind = package_kind(package);
-    if (!kind) return fail(http::bad_request(kUnknownPackage));
+    if (!kind) return fail(http::bad_request(kUnknownPackageMessage));
     auto const file = package_file(data_dir, *kind);
     if (!verified_in_this_run(progress, package, file))
         return fail(http::bad_request(kNotDownloaded));

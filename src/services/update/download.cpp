@@ -2,12 +2,10 @@
 
 #include <fmt/format.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <memory>
-#include <system_error>
 
 #include "platform/platform.h"
+#include "services/update/c_file.h"
 #include "services/update/package.h"
 #include "services/update/sha256.h"
 #include "services/update/status_text.h"
@@ -17,14 +15,12 @@ namespace zv::services::update {
 
 namespace {
 
-constexpr char kUnknownPackage[] = "package 只能是 green 或 setup";
 constexpr char kNoPackageEntry[] = "清单中未提供 {} 更新包";
 constexpr char kBadPackageUrl[] = "更新包地址非法";
 constexpr char kNoSha256[] = "清单中的 {} 更新包缺少 sha256";
 constexpr char kBadSha256[] = "清单中的 {} 更新包 sha256 不是 64 位十六进制";
 constexpr char kAlreadyRunning[] = "{} 更新包正在下载，请稍候";
 constexpr char kConnecting[] = "正在连接更新服务…";
-constexpr char kClientFailed[] = "创建HTTP客户端失败: ";
 constexpr char kRequestFailed[] = "下载失败: ";
 constexpr char kStatusFailed[] = "下载失败 (HTTP {})";
 constexpr char kFolderFailed[] = "创建更新目录失败: ";
@@ -35,15 +31,6 @@ constexpr char kCommitFailed[] = "提交更新包失败: ";
 constexpr char kFinished[] = "下载完成";
 constexpr char kMismatch[] = "SHA256 校验失败：期望 {}，实际 {}";
 constexpr std::uint32_t kFullPercent = 100;
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-[[nodiscard]] std::string errno_message(int error) {
-    return std::generic_category().message(error);
-}
 
 // The manifest's entry for one package: its address and expected digest.
 struct PackageEntry {
@@ -82,8 +69,8 @@ public:
 
     void set_progress(std::string status, std::string message, std::uint64_t downloaded,
                       std::uint64_t total, std::uint32_t percent) {
-        progress_.set({package_, std::move(status), std::move(message), downloaded, total,
-                       percent});
+        progress_.set(
+            {package_, std::move(status), std::move(message), downloaded, total, percent});
     }
 
     // Opens the temporary file on the head so that a refused answer leaves nothing behind.
@@ -101,7 +88,7 @@ public:
         }
         file_.reset(std::fopen(temporary.c_str(), "wb"));
         if (!file_) {
-            failure_ = http::internal_error(kFileFailed + errno_message(errno));
+            failure_ = http::internal_error(kFileFailed + errno_message());
             return false;
         }
         return true;
@@ -109,7 +96,7 @@ public:
 
     [[nodiscard]] bool on_chunk(std::string_view chunk) {
         if (std::fwrite(chunk.data(), 1, chunk.size(), file_.get()) != chunk.size()) {
-            failure_ = http::internal_error(kWriteFailed + errno_message(errno));
+            failure_ = http::internal_error(kWriteFailed + errno_message());
             return false;
         }
         digest_.update(chunk);
@@ -122,7 +109,7 @@ public:
     [[nodiscard]] std::optional<http::AppError> close() {
         auto* raw = file_.release();
         if (raw && std::fclose(raw) != 0)
-            return http::internal_error(kWriteFailed + errno_message(errno));
+            return http::internal_error(kWriteFailed + errno_message());
         return std::nullopt;
     }
 
@@ -138,7 +125,7 @@ public:
 private:
     std::string package_;
     ProgressMap& progress_;
-    File file_;
+    CFile file_;
     Sha256 digest_;
     std::uint64_t downloaded_ = 0;
     std::uint64_t total_ = 0;
@@ -160,7 +147,7 @@ void remove_quietly(const std::filesystem::path& file) {
     };
     switch (failure.stage) {
         case TransferStage::Client:
-            return http::internal_error(kClientFailed + failure.text);
+            return http::internal_error(kClientFailedMessage + failure.text);
         case TransferStage::Request:
             return error_with_progress(kRequestFailed + failure.text, 0, 0);
         case TransferStage::Body:
@@ -170,8 +157,8 @@ void remove_quietly(const std::filesystem::path& file) {
             break;
     }
     if (writer.failure()) return *writer.failure();
-    return error_with_progress(fmt::format(kStatusFailed, status_text(writer.refused_status())),
-                               0, 0);
+    return error_with_progress(fmt::format(kStatusFailed, status_text(writer.refused_status())), 0,
+                               0);
 }
 
 }  // namespace
@@ -179,7 +166,7 @@ void remove_quietly(const std::filesystem::path& file) {
 Result<Json, http::AppError> download_package(const DownloadRequest& request,
                                               ProgressMap& progress) {
     auto const kind = package_kind(request.package);
-    if (!kind) return fail(http::bad_request(kUnknownPackage));
+    if (!kind) return fail(http::bad_request(kUnknownPackageMessage));
 
     auto manifest = fetch_manifest(request.base_url, request.client);
     if (!manifest) return fail(std::move(manifest).error());
@@ -226,10 +213,8 @@ Result<Json, http::AppError> download_package(const DownloadRequest& request,
     auto const total = writer.total() == 0 ? writer.downloaded() : writer.total();
     writer.set_progress(kDone, kFinished, writer.downloaded(), total, kFullPercent);
     return Json{
-        {"package", request.package},
-        {"path", sanitize_utf8(final_file.string())},
-        {"sha256", actual},
-        {"size", writer.downloaded()},
+        {"package", request.package}, {"path", sanitize_utf8(final_file.string())},
+        {"sha256", actual},           {"size", writer.downloaded()},
         {"verified", true},
     };
 }

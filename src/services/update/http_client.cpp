@@ -45,8 +45,8 @@ struct Transfer {
     long status = 0;
     curl_easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &status);
     bool const interim = status >= 100 && status < 200;
-    bool const followed = transfer.follows_redirects && transfer.block_has_location &&
-                          status >= 300 && status < 400;
+    bool const followed =
+        transfer.follows_redirects && transfer.block_has_location && status >= 300 && status < 400;
     transfer.block_has_location = false;
     if (interim || followed) return true;
 
@@ -86,9 +86,8 @@ std::size_t write_callback(char* data, std::size_t size, std::size_t count, void
     return bytes;
 }
 
-[[nodiscard]] CURLcode configure(CURL* handle, const std::string& url,
-                                 const ClientOptions& options, Transfer& transfer,
-                                 char* error_buffer) {
+[[nodiscard]] CURLcode configure(CURL* handle, const std::string& url, const ClientOptions& options,
+                                 Transfer& transfer, char* error_buffer) {
     CURLcode rc = curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_buffer);
     auto set = [&](CURLoption option, auto value) {
         if (rc == CURLE_OK) rc = curl_easy_setopt(handle, option, value);

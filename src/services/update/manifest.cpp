@@ -15,7 +15,6 @@ constexpr char kSelectUpdateUrl[] = "SELECT value FROM settings WHERE key = 'upd
 constexpr char kUpdateUrlKey[] = "update_url";
 constexpr char kManifestPath[] = "/update/manifest.json";
 
-constexpr char kClientFailed[] = "创建HTTP客户端失败: ";
 constexpr char kBadScheme[] = "更新服务地址必须以 http:// 或 https:// 开头";
 constexpr char kNetworkError[] = "NETWORK_ERROR: 无法连接更新服务: ";
 constexpr char kServiceStatus[] = "更新服务返回 HTTP ";
@@ -69,7 +68,7 @@ struct ManifestRead {
                                             const ManifestRead& read) {
     switch (failure.stage) {
         case TransferStage::Client:
-            return http::internal_error(kClientFailed + failure.text);
+            return http::internal_error(kClientFailedMessage + failure.text);
         case TransferStage::Request:
             return http::bad_request(kNetworkError + failure.text);
         case TransferStage::Body:
@@ -117,8 +116,7 @@ std::string read_update_url(db::Pool& pool) {
     return update_url_from(stored_update_url(pool));
 }
 
-Result<Json, http::AppError> fetch_manifest(const std::string& base,
-                                            const ClientOptions& options) {
+Result<Json, http::AppError> fetch_manifest(const std::string& base, const ClientOptions& options) {
     auto const url = base + kManifestPath;
     if (!is_http_address(url)) return fail(http::bad_request(kBadScheme));
 

@@ -12,6 +12,7 @@ enum class PackageKind { Portable, Installer };
 
 inline constexpr char kPortablePackage[] = "green";
 inline constexpr char kInstallerPackage[] = "setup";
+inline constexpr char kUnknownPackageMessage[] = "package 只能是 green 或 setup";
 
 // "green" or "setup", compared exactly; none for any other text.
 [[nodiscard]] std::optional<PackageKind> package_kind(std::string_view package);

@@ -2,10 +2,9 @@
 
 #include <zip.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <memory>
-#include <system_error>
+
+#include "services/update/c_file.h"
 
 namespace zv::services::update {
 
@@ -20,19 +19,11 @@ struct ArchiveCloser {
 struct EntryCloser {
     void operator()(zip_file_t* entry) const { zip_fclose(entry); }
 };
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 using Entry = std::unique_ptr<zip_file_t, EntryCloser>;
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 [[nodiscard]] Failure<ExtractFailure> failed(ExtractStep step, std::string text) {
     return fail(ExtractFailure{step, std::move(text)});
-}
-
-[[nodiscard]] std::string errno_message(int error) {
-    return std::generic_category().message(error);
 }
 
 // The text of a libzip error, which is released afterwards.
@@ -65,7 +56,7 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
         if (got == 0) return {};  // the end: the CRC-32 was checked on the way there
         auto const size = static_cast<std::size_t>(got);
         if (std::fwrite(block.data(), 1, size, out) != size)
-            return failed(ExtractStep::CopyEntry, errno_message(errno));
+            return failed(ExtractStep::CopyEntry, errno_message());
     }
 }
 
@@ -93,7 +84,7 @@ Result<void, ExtractFailure> extract_entry(const std::filesystem::path& package,
                                            const std::filesystem::path& destination) {
     // Opened here so that a missing or unreadable file is told apart from a damaged archive.
     std::FILE* file = std::fopen(package.c_str(), "rb");
-    if (!file) return failed(ExtractStep::OpenPackage, errno_message(errno));
+    if (!file) return failed(ExtractStep::OpenPackage, errno_message());
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_filep_create(file, 0, -1, &error);  // owns the file
@@ -116,11 +107,10 @@ Result<void, ExtractFailure> extract_entry(const std::filesystem::path& package,
     Entry entry(zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(index), 0));
     if (!entry) return failed(ExtractStep::FindEntry, archive_error_text(archive.get()));
 
-    File out(std::fopen(destination.c_str(), "wb"));
-    if (!out) return failed(ExtractStep::CreateFile, errno_message(errno));
+    CFile out(std::fopen(destination.c_str(), "wb"));
+    if (!out) return failed(ExtractStep::CreateFile, errno_message());
     if (auto copied = copy_entry(entry.get(), out.get()); !copied) return copied;
-    if (std::fclose(out.release()) != 0)
-        return failed(ExtractStep::CopyEntry, errno_message(errno));
+    if (std::fclose(out.release()) != 0) return failed(ExtractStep::CopyEntry, errno_message());
     return {};
 }
 

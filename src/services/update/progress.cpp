@@ -10,8 +10,7 @@ constexpr double kHundred = 100.0;
 
 std::uint32_t percent_of(std::uint64_t downloaded, std::uint64_t total) {
     if (total == 0) return 0;
-    double const percent =
-        static_cast<double>(downloaded) / static_cast<double>(total) * kHundred;
+    double const percent = static_cast<double>(downloaded) / static_cast<double>(total) * kHundred;
     constexpr auto kMax = std::numeric_limits<std::uint32_t>::max();
     if (percent >= static_cast<double>(kMax)) return kMax;
     return static_cast<std::uint32_t>(percent);

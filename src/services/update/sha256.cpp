@@ -1,10 +1,9 @@
 #include "services/update/sha256.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <memory>
-#include <system_error>
+
+#include "services/update/c_file.h"
 
 namespace zv::services::update {
 
@@ -12,14 +11,6 @@ namespace {
 
 constexpr std::size_t kBlockSize = 64 * 1024;
 constexpr std::size_t kHexDigits = crypto_hash_sha256_BYTES * 2;
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-[[nodiscard]] std::string errno_message() {
-    return std::generic_category().message(errno);
-}
 
 [[nodiscard]] bool is_hex_digit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -46,7 +37,7 @@ std::string Sha256::finish_hex() {
 }
 
 Result<std::string> file_sha256(const std::filesystem::path& file) {
-    std::unique_ptr<std::FILE, FileCloser> in(std::fopen(file.c_str(), "rb"));
+    CFile in(std::fopen(file.c_str(), "rb"));
     if (!in) return fail(errno_message());
     Sha256 digest;
     std::string block(kBlockSize, '\0');
