@@ -12,7 +12,7 @@ namespace zv::http {
 
 using Handler = std::function<Reply(Context&)>;
 
-inline constexpr std::size_t kJsonBodyLimit = 2 * 1024 * 1024;  // 2 MiB
+inline constexpr std::size_t kJsonBodyLimit = 2 * 1024 * 1024;     // 2 MiB
 inline constexpr std::size_t kUploadFileLimit = 10 * 1024 * 1024;  // 10 MiB
 // An upload body holds the 10 MiB file and the form's other fields.
 inline constexpr std::size_t kUploadBodyLimit = kUploadFileLimit + 64 * 1024;

@@ -15,8 +15,7 @@
 namespace zv::http {
 
 // Runs before routing for every request; a response ends the request there.
-using RequestLayer =
-    std::function<std::optional<Response>(const app::AppState&, const Request&)>;
+using RequestLayer = std::function<std::optional<Response>(const app::AppState&, const Request&)>;
 
 // Whether the request layer may block (read the database) for this request.
 using RequestPredicate = std::function<bool(const Request&)>;

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
+#include "support/platform_test_env.h"
 #include "support/test_server.h"
 #include "support/update_service.h"
-#include "unit/platform_test_env.h"
 
 namespace zv::test {
 namespace {
@@ -105,12 +105,12 @@ TEST_F(UpdateRoutes, DownloadWithProgressThenApplyTheInstaller) {
     EXPECT_EQ(apply.json(),
               ok({{"hint", "安装程序已启动，请按提示完成安装；完成后软件将使用新版本。"},
                   {"mode", "setup"}}));
-    EXPECT_TRUE(testenv::wait_until([&] { return fs::exists(marker); }));
+    EXPECT_TRUE(wait_until([&] { return fs::exists(marker); }));
 }
 
 TEST_F(UpdateRoutes, PortableApplyNeedsADownloadOfThisRun) {
     fs::create_directories(updates());
-    testenv::write_file(updates() / "green.zip", "from an earlier run");
+    write_file(updates() / "green.zip", "from an earlier run");
     EXPECT_EQ(server.post("/api/update/apply", {{"package", "green"}}).json(),
               refused(400, "请先下载更新包"));
     EXPECT_EQ(server.post("/api/update/apply", {{"package", "blue"}}).json(),

@@ -7,16 +7,15 @@
 
 #include "db/database.h"
 #include "process/program_runner.h"
+#include "support/platform_test_env.h"
 #include "support/test_server.h"
 #include "support/update_service.h"
 #include "support/zip_builder.h"
-#include "unit/platform_test_env.h"
 
-namespace zv::process_test {
+namespace zv::test {
 namespace {
 
 namespace fs = std::filesystem;
-using test::Json;
 
 constexpr char kSetUpdateUrl[] =
     "INSERT INTO settings (key, value) VALUES ('update_url', ?1) "
@@ -37,7 +36,7 @@ void prepare_database(const fs::path& data_dir, const std::string& update_url) {
 
 [[nodiscard]] Json post_json(std::uint16_t port, const std::string& path, const Json& body) {
     auto const res =
-        test::http_request(port, "POST", path, body.dump(), {{"Content-Type", "application/json"}});
+        http_request(port, "POST", path, body.dump(), {{"Content-Type", "application/json"}});
     return res.json();
 }
 
@@ -47,15 +46,15 @@ TEST(SelfUpdateProcess, PortableUpdateReplacesAndStartsTheNewBuild) {
     // A copy of its own, so that the running file is not shared with other tests' programs.
     fs::remove(target);
     fs::copy_file(ZV_EXECUTABLE, target);
-    auto const old_bytes = testenv::read_file(target);
+    auto const old_bytes = read_file(target);
 
-    test::UpdateService service;
-    auto const newer = testenv::read_file(ZV_NEWER_PROGRAM);
-    auto const package = test::zip_bytes({{"Zentavoro.exe", newer}});
+    UpdateService service;
+    auto const newer = read_file(ZV_NEWER_PROGRAM);
+    auto const package = zip_bytes({{"Zentavoro.exe", newer}});
     service.serve("/files/green.zip", {.body = package});
-    service.serve("/update/manifest.json", {.body = test::manifest_with_package(
-                                                "0.1.42", "green", service.url("/files/green.zip"),
-                                                test::sha256_hex(package))});
+    service.serve("/update/manifest.json",
+                  {.body = manifest_with_package("0.1.42", "green", service.url("/files/green.zip"),
+                                                 sha256_hex(package))});
     prepare_database(program.data_dir(), service.base_url());
 
     auto const port = free_port_pair();
@@ -63,7 +62,7 @@ TEST(SelfUpdateProcess, PortableUpdateReplacesAndStartsTheNewBuild) {
     program.start();
     ASSERT_TRUE(program.wait_for_stdout("HTTP 服务监听 0.0.0.0:" + std::to_string(port)));
 
-    auto const check = test::http_request(port, "GET", "/api/update/check").json();
+    auto const check = http_request(port, "GET", "/api/update/check").json();
     EXPECT_EQ(check["data"]["has_update"], true) << check;
     EXPECT_EQ(check["data"]["latest_version"], "0.1.42");
     auto const download = post_json(port, "/api/update/download", {{"package", "green"}});
@@ -78,27 +77,26 @@ TEST(SelfUpdateProcess, PortableUpdateReplacesAndStartsTheNewBuild) {
 
     auto const answer = program.folder() / "version_answer.txt";
     auto const log_file = program.data_dir() / "updates" / "self_update.log";
-    ASSERT_TRUE(testenv::wait_until([&] { return fs::exists(answer); }, std::chrono::seconds(60)))
-        << testenv::read_file(log_file);
-    EXPECT_EQ(testenv::read_file(answer), "0.1.42\n");
-    EXPECT_EQ(testenv::read_file(target), newer);
+    ASSERT_TRUE(wait_until([&] { return fs::exists(answer); }, std::chrono::seconds(60)))
+        << read_file(log_file);
+    EXPECT_EQ(read_file(answer), "0.1.42\n");
+    EXPECT_EQ(read_file(target), newer);
     EXPECT_NE(old_bytes, newer);
 
-    ASSERT_TRUE(testenv::wait_until(
-        [&] { return testenv::read_file(log_file).ends_with(" === self-update done ===\n"); }));
-    auto const log = testenv::read_file(log_file);
+    ASSERT_TRUE(
+        wait_until([&] { return read_file(log_file).ends_with(" === self-update done ===\n"); }));
+    auto const log = read_file(log_file);
     for (auto const* line : {" target exe unlocked\n", " extracted new exe\n", " backup created\n",
                              " replaced on attempt 1\n"})
         EXPECT_NE(log.find(line), std::string::npos) << line << log;
     // The backup of the old executable served until the new one ran; then it goes.
     EXPECT_FALSE(fs::exists(program.folder() / "zentavoro.exe.old"));
     EXPECT_FALSE(fs::exists(program.folder() / "updates_tmp"));
-    EXPECT_TRUE(testenv::read_file(program.data_dir() / "updates" / "launcher.log")
+    EXPECT_TRUE(read_file(program.data_dir() / "updates" / "launcher.log")
                     .starts_with("spawned native self-update helper pid="));
-    EXPECT_EQ(
-        testenv::read_file(program.data_dir() / "updates" / "helper" / "ZentavoroUpdater.exe"),
-        old_bytes);
+    EXPECT_EQ(read_file(program.data_dir() / "updates" / "helper" / "ZentavoroUpdater.exe"),
+              old_bytes);
 }
 
 }  // namespace
-}  // namespace zv::process_test
+}  // namespace zv::test

@@ -4,7 +4,7 @@
 #include <unistd.h>
 #include <zip.h>
 
-#include "unit/platform_test_env.h"
+#include "support/platform_test_env.h"
 
 namespace zv::test {
 
@@ -30,7 +30,7 @@ std::string zip_bytes(const std::vector<ZipEntry>& entries) {
     int const fd = mkstemp(pattern);
     if (fd >= 0) close(fd);
     write_zip(pattern, entries);
-    auto bytes = testenv::read_file(pattern);
+    auto bytes = read_file(pattern);
     std::filesystem::remove(pattern);
     return bytes;
 }

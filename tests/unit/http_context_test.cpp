@@ -3,7 +3,8 @@
 #include "app/app_state.h"
 #include "http/context.h"
 
-namespace zv::http {
+namespace zv::test {
+using namespace zv::http;
 namespace {
 
 struct QueryCase {
@@ -94,4 +95,4 @@ TEST(ContextJsonBody, NeedsAJsonContentType) {
 }
 
 }  // namespace
-}  // namespace zv::http
+}  // namespace zv::test

@@ -2,7 +2,8 @@
 
 #include "http/router.h"
 
-namespace zv::http {
+namespace zv::test {
+using namespace zv::http;
 namespace {
 
 Reply unused(Context&) {
@@ -114,4 +115,4 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"get", "/api/health", K::MethodNotAllowed, "GET,HEAD", {}}));
 
 }  // namespace
-}  // namespace zv::http
+}  // namespace zv::test

@@ -5,7 +5,9 @@
 #include "platform/self_update_command.h"
 #include "platform/windows_commands.h"
 
-namespace zv::platform::windows {
+namespace zv::test {
+using namespace zv::platform;
+using namespace zv::platform::windows;
 namespace {
 
 TEST(UpdateLaunch, HelperGetsFiveArgumentsThePidSecond) {
@@ -34,4 +36,4 @@ TEST(UpdateLaunch, ArgumentsKeepThePidInDecimal) {
 }
 
 }  // namespace
-}  // namespace zv::platform::windows
+}  // namespace zv::test

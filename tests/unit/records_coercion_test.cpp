@@ -7,7 +7,8 @@
 
 #include "services/json_coerce.h"
 
-namespace zv::services {
+namespace zv::test {
+using namespace zv::services;
 namespace {
 
 using Json = nlohmann::json;
@@ -86,4 +87,4 @@ TEST(RecordsCoercion, FindMemberOnlyInObjects) {
 }
 
 }  // namespace
-}  // namespace zv::services
+}  // namespace zv::test

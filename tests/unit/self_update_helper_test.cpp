@@ -8,16 +8,16 @@
 #include "services/self_update.h"
 #include "services/update/helper_log.h"
 #include "services/update/package_archive.h"
+#include "support/platform_test_env.h"
 #include "support/update_service.h"
 #include "support/zip_builder.h"
-#include "unit/platform_test_env.h"
 
-namespace zv::services {
+namespace zv::test {
+using namespace zv::services;
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-using test::ZipEntry;
 
 constexpr char kOld[] = "old program bytes";
 constexpr char kNew[] = "new program bytes, a little longer";
@@ -30,7 +30,7 @@ struct Start {
 };
 
 struct HelperTest : ::testing::Test {
-    testenv::ScratchDir scratch;
+    TempDir scratch;
     fs::path const app = scratch.path() / "app";
     fs::path const target = app / "Zentavoro.exe";
     fs::path const backup = app / "Zentavoro.exe.old";
@@ -48,8 +48,8 @@ struct HelperTest : ::testing::Test {
 
     void SetUp() override {
         fs::create_directories(app);
-        testenv::write_file(target, kOld);
-        test::write_zip(package, {{"Zentavoro.exe", kNew}, {"readme.txt", "hello"}});
+        write_file(target, kOld);
+        write_zip(package, {{"Zentavoro.exe", kNew}, {"readme.txt", "hello"}});
     }
 
     [[nodiscard]] HelperActions actions() {
@@ -78,7 +78,7 @@ struct HelperTest : ::testing::Test {
     // The log's messages without their time stamps.
     [[nodiscard]] std::vector<std::string> log_messages() const {
         std::vector<std::string> messages;
-        std::istringstream in(testenv::read_file(log_file));
+        std::istringstream in(read_file(log_file));
         std::regex const line(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} (.*))");
         for (std::string text; std::getline(in, text);) {
             std::smatch match;
@@ -94,7 +94,7 @@ struct HelperTest : ::testing::Test {
                 "wait for parent done",
                 "target exe unlocked",
                 "extracted new exe",
-                "new exe sha=" + test::sha256_hex(kNew),
+                "new exe sha=" + sha256_hex(kNew),
                 "backup created"};
     }
 };
@@ -108,15 +108,15 @@ struct HelperTest : ::testing::Test {
 TEST_F(HelperTest, ReplacesRestartsAndCleansUp) {
     auto const result = run();
     ASSERT_TRUE(result) << result.error();
-    EXPECT_EQ(testenv::read_file(target), kNew);
+    EXPECT_EQ(read_file(target), kNew);
     EXPECT_FALSE(fs::exists(backup));
     EXPECT_FALSE(fs::exists(work));
     EXPECT_EQ(starts, (std::vector<Start>{{target, app}}));
     EXPECT_NE(fs::status(target).permissions() & fs::perms::owner_exec, fs::perms::none);
     EXPECT_TRUE(fs::is_regular_file(package)) << "the package stays";
-    auto const closing = std::vector<std::string>{"replaced on attempt 1",
-                                                  "post-replace sha=" + test::sha256_hex(kNew),
-                                                  "restarted pid=777", "=== self-update done ==="};
+    auto const closing =
+        std::vector<std::string>{"replaced on attempt 1", "post-replace sha=" + sha256_hex(kNew),
+                                 "restarted pid=777", "=== self-update done ==="};
     EXPECT_EQ(log_messages(), opening_lines() + closing);
     EXPECT_EQ(slept, 2000ms);
 }
@@ -129,7 +129,7 @@ TEST_F(HelperTest, TargetLockedThroughoutAborts) {
     EXPECT_EQ(probes, 60);
     EXPECT_EQ(slept, 2000ms + 60 * 500ms);
     EXPECT_EQ(log_messages().back(), "ERROR: target exe locked after 30s, abort");
-    EXPECT_EQ(testenv::read_file(target), kOld);
+    EXPECT_EQ(read_file(target), kOld);
     EXPECT_FALSE(fs::exists(work));
     EXPECT_TRUE(starts.empty());
 }
@@ -144,16 +144,16 @@ TEST_F(HelperTest, TargetReleasedLaterGoesOn) {
 
 TEST_F(HelperTest, DamagedEntryLeavesTheOldProgram) {
     std::string const payload(4000, 'N');
-    auto bytes = test::zip_bytes({{"Zentavoro.exe", payload, /*stored=*/true}});
+    auto bytes = zip_bytes({{"Zentavoro.exe", payload, /*stored=*/true}});
     auto const at = bytes.find(payload);
     ASSERT_NE(at, std::string::npos);
     bytes[at + 2000] = 'X';  // the CRC-32 in the headers no longer matches
-    testenv::write_file(package, bytes);
+    write_file(package, bytes);
 
     auto const result = run();
     ASSERT_FALSE(result);
     EXPECT_TRUE(result.error().starts_with("解压写入失败: ")) << result.error();
-    EXPECT_EQ(testenv::read_file(target), kOld);
+    EXPECT_EQ(read_file(target), kOld);
     EXPECT_FALSE(fs::exists(backup));
     EXPECT_TRUE(starts.empty());
     EXPECT_EQ(log_messages().back(), "target exe unlocked");
@@ -168,26 +168,26 @@ TEST_F(HelperTest, PackageFailuresHaveTheirTexts) {
     std::vector<Case> const cases{
         {"missing", std::nullopt, "打开更新包失败: "},
         {"not a ZIP", std::string("MZ not an archive at all"), "解析更新包失败: "},
-        {"in a sub-folder", test::zip_bytes({{"bin/Zentavoro.exe", kNew}}),
+        {"in a sub-folder", zip_bytes({{"bin/Zentavoro.exe", kNew}}),
          "更新包缺少 Zentavoro.exe: No such file"},
-        {"other case", test::zip_bytes({{"zentavoro.exe", kNew}}),
+        {"other case", zip_bytes({{"zentavoro.exe", kNew}}),
          "更新包缺少 Zentavoro.exe: No such file"},
-        {"no executable", test::zip_bytes({{"readme.txt", "x"}}),
+        {"no executable", zip_bytes({{"readme.txt", "x"}}),
          "更新包缺少 Zentavoro.exe: No such file"},
-        {"parent step", test::zip_bytes({{"Zentavoro.exe", kNew}, {"../evil", "x"}}),
+        {"parent step", zip_bytes({{"Zentavoro.exe", kNew}, {"../evil", "x"}}),
          "解析更新包失败: entry name leaves the package folder: ../evil"},
-        {"absolute", test::zip_bytes({{"Zentavoro.exe", kNew}, {"/tmp/evil", "x"}}),
+        {"absolute", zip_bytes({{"Zentavoro.exe", kNew}, {"/tmp/evil", "x"}}),
          "解析更新包失败: entry name leaves the package folder: /tmp/evil"},
-        {"drive letter", test::zip_bytes({{"Zentavoro.exe", kNew}, {"C:evil.exe", "x"}}),
+        {"drive letter", zip_bytes({{"Zentavoro.exe", kNew}, {"C:evil.exe", "x"}}),
          "解析更新包失败: entry name leaves the package folder: C:evil.exe"},
     };
     for (auto const& c : cases) {
         fs::remove(package);
-        if (c.bytes) testenv::write_file(package, *c.bytes);
+        if (c.bytes) write_file(package, *c.bytes);
         auto const result = run();
         ASSERT_FALSE(result) << c.name;
         EXPECT_TRUE(result.error().starts_with(c.message)) << c.name << ": " << result.error();
-        EXPECT_EQ(testenv::read_file(target), kOld) << c.name;
+        EXPECT_EQ(read_file(target), kOld) << c.name;
         EXPECT_TRUE(fs::is_empty(work)) << c.name;
         EXPECT_FALSE(fs::exists(scratch.path() / "evil")) << c.name;
         EXPECT_TRUE(starts.empty()) << c.name;
@@ -207,7 +207,7 @@ TEST_F(HelperTest, ReplacementFailingTwiceThenSucceeding) {
                                         "replace attempt 2 failed: Text file busy",
                                         "replaced on attempt 3"}));
     EXPECT_EQ(slept, 2000ms + 2 * 400ms);
-    EXPECT_EQ(testenv::read_file(target), kNew);
+    EXPECT_EQ(read_file(target), kNew);
 }
 
 TEST_F(HelperTest, LockedAttemptsCountWithoutALogLine) {
@@ -230,15 +230,15 @@ TEST_F(HelperTest, EveryAttemptFailingRollsBackAndStartsTheOldOne) {
     EXPECT_EQ(messages[36], "replace attempt 30 failed: Permission denied");
     EXPECT_EQ(messages[37], "ERROR: all replace attempts failed, rolling back");
     EXPECT_EQ(messages[38], "restarted previous exe pid=777");
-    EXPECT_EQ(testenv::read_file(target), kOld);
-    EXPECT_EQ(testenv::read_file(backup), kOld);
+    EXPECT_EQ(read_file(target), kOld);
+    EXPECT_EQ(read_file(backup), kOld);
     EXPECT_EQ(starts, (std::vector<Start>{{target, app}}));
 }
 
 TEST_F(HelperTest, HashMismatchRollsBackAndStartsTheOldOne) {
     copy = [this](const fs::path& from, const fs::path& to) -> Status {
         if (from == backup) return platform::copy_over(from, to);
-        testenv::write_file(to, "damaged on the way");
+        write_file(to, "damaged on the way");
         return {};
     };
     auto const result = run();
@@ -246,12 +246,12 @@ TEST_F(HelperTest, HashMismatchRollsBackAndStartsTheOldOne) {
     EXPECT_EQ(result.error(), "校验失败，已回滚");
     auto const closing =
         std::vector<std::string>{"replaced on attempt 1",
-                                 "ERROR: sha mismatch " + test::sha256_hex("damaged on the way") +
-                                     " != " + test::sha256_hex(kNew) + ", rolling back",
+                                 "ERROR: sha mismatch " + sha256_hex("damaged on the way") +
+                                     " != " + sha256_hex(kNew) + ", rolling back",
                                  "restarted previous exe pid=777"};
     EXPECT_EQ(log_messages(), opening_lines() + closing);
-    EXPECT_EQ(testenv::read_file(target), kOld);
-    EXPECT_EQ(testenv::read_file(backup), kOld);
+    EXPECT_EQ(read_file(target), kOld);
+    EXPECT_EQ(read_file(backup), kOld);
     EXPECT_TRUE(fs::exists(work / "Zentavoro.exe"));
     EXPECT_EQ(starts, (std::vector<Start>{{target, app}}));
 }
@@ -262,8 +262,8 @@ TEST_F(HelperTest, RestartFailureKeepsBackupAndWorkFolder) {
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), "重启失败: No such file or directory");
     EXPECT_EQ(log_messages().back(), "ERROR: restart failed: No such file or directory");
-    EXPECT_EQ(testenv::read_file(target), kNew);
-    EXPECT_EQ(testenv::read_file(backup), kOld);
+    EXPECT_EQ(read_file(target), kNew);
+    EXPECT_EQ(read_file(backup), kOld);
     EXPECT_TRUE(fs::exists(work / "Zentavoro.exe"));
 }
 
@@ -281,7 +281,7 @@ TEST_F(HelperTest, TargetWithoutFolderWorksInTheCurrentOne) {
             return a;
         }());
     ASSERT_TRUE(result) << result.error();
-    EXPECT_EQ(testenv::read_file(target), kNew);
+    EXPECT_EQ(read_file(target), kNew);
     EXPECT_EQ(starts, (std::vector<Start>{{"Zentavoro.exe", "."}}));
 }
 
@@ -294,14 +294,14 @@ TEST(HelperLog, TimeStampsAreNineteenCharactersInUtc) {
 }
 
 TEST(HelperLog, LinesAreAppended) {
-    testenv::ScratchDir scratch;
+    TempDir scratch;
     auto const file = scratch.path() / "log.txt";
     update::append_log_line(file, "one");
     update::append_log_line(file, "two");
     update::append_log_line(scratch.path() / "missing" / "log.txt", "ignored");
     std::regex const lines(
         R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d one\n\d{4}-\d\d-\d\d \d\d:\d\d:\d\d two\n)");
-    EXPECT_TRUE(std::regex_match(testenv::read_file(file), lines)) << testenv::read_file(file);
+    EXPECT_TRUE(std::regex_match(read_file(file), lines)) << read_file(file);
 }
 
 TEST(PackageArchive, EscapingEntryNames) {
@@ -330,4 +330,4 @@ TEST(PackageArchive, EscapingEntryNames) {
 }
 
 }  // namespace
-}  // namespace zv::services
+}  // namespace zv::test

@@ -4,15 +4,16 @@
 
 #include "services/update/apply.h"
 #include "services/update/package.h"
-#include "unit/platform_test_env.h"
+#include "support/platform_test_env.h"
 
-namespace zv::services::update {
+namespace zv::test {
+using namespace zv::services::update;
 namespace {
 
 namespace fs = std::filesystem;
 
 struct ApplyTest : ::testing::Test {
-    testenv::ScratchDir scratch;
+    TempDir scratch;
     fs::path const data = scratch.path() / "data";
     fs::path const exe = scratch.path() / "zentavoro";
     ProgressMap progress;
@@ -23,11 +24,11 @@ struct ApplyTest : ::testing::Test {
 
     void SetUp() override {
         fs::create_directories(updates_dir(data));
-        testenv::write_file(exe, "running program");
+        write_file(exe, "running program");
     }
 
     void downloaded(const std::string& package, const std::string& file) {
-        testenv::write_file(updates_dir(data) / file, "package bytes");
+        write_file(updates_dir(data) / file, "package bytes");
         progress.set({package, kDone, "下载完成", 13, 13, 100});
     }
 
@@ -61,7 +62,7 @@ struct ApplyTest : ::testing::Test {
 
 TEST_F(ApplyTest, PortableStartsTheHelperCopyAndSchedulesTheExit) {
     downloaded("green", "green.zip");
-    testenv::write_file(updates_dir(data) / "self_update.log", "an earlier run");
+    write_file(updates_dir(data) / "self_update.log", "an earlier run");
     auto const result = apply("green");
     ASSERT_TRUE(result) << error_message(result);
     EXPECT_EQ(*result,
@@ -75,14 +76,14 @@ TEST_F(ApplyTest, PortableStartsTheHelperCopyAndSchedulesTheExit) {
               (std::vector<std::string>{"--self-update", "4242",
                                         (updates_dir(data) / "green.zip").string(), exe.string(),
                                         (updates_dir(data) / "self_update.log").string()}));
-    EXPECT_EQ(testenv::read_file(helper), "running program");
+    EXPECT_EQ(read_file(helper), "running program");
     EXPECT_FALSE(fs::exists(updates_dir(data) / "self_update.log"));
-    EXPECT_EQ(testenv::read_file(updates_dir(data) / "launcher.log"),
+    EXPECT_EQ(read_file(updates_dir(data) / "launcher.log"),
               "spawned native self-update helper pid=5150\n");
     EXPECT_EQ(exits, 1);
 
     ASSERT_TRUE(apply("green"));  // the log is rewritten, not appended to
-    EXPECT_EQ(testenv::read_file(updates_dir(data) / "launcher.log"),
+    EXPECT_EQ(read_file(updates_dir(data) / "launcher.log"),
               "spawned native self-update helper pid=5150\n");
 }
 
@@ -102,7 +103,7 @@ TEST_F(ApplyTest, InstallerStartsDetachedAndTheProgramRunsOn) {
 }
 
 TEST_F(ApplyTest, OnlyAPackageVerifiedInThisRunIsInstalled) {
-    testenv::write_file(updates_dir(data) / "green.zip", "left from an earlier run");
+    write_file(updates_dir(data) / "green.zip", "left from an earlier run");
     EXPECT_EQ(error_message(apply("green")), "请先下载更新包");
 
     progress.set({"green", kError, "SHA256 校验失败", 5, 5, 0});
@@ -142,4 +143,4 @@ TEST_F(ApplyTest, StartFailuresAre500s) {
 }
 
 }  // namespace
-}  // namespace zv::services::update
+}  // namespace zv::test

@@ -7,31 +7,30 @@
 
 #include "services/update/download.h"
 #include "services/update/package.h"
+#include "support/platform_test_env.h"
 #include "support/update_service.h"
-#include "unit/platform_test_env.h"
 #include "util/text.h"
 
-namespace zv::services::update {
+namespace zv::test {
+using namespace zv::services::update;
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-using test::ServedFile;
-using test::UpdateService;
 
 constexpr char kManifestPath[] = "/update/manifest.json";
 constexpr char kPackagePath[] = "/files/green.zip";
 
 struct DownloadTest : ::testing::Test {
     UpdateService service;
-    testenv::ScratchDir data;
+    TempDir data;
     ProgressMap progress;
     std::string const package_bytes = std::string(1000, 'p') + "end";
 
-    void SetUp() override { serve_manifest(test::sha256_hex(package_bytes)); }
+    void SetUp() override { serve_manifest(sha256_hex(package_bytes)); }
 
     void serve_manifest(const std::string& sha256, const std::string& package = "green") {
-        service.serve(kManifestPath, {.body = test::manifest_with_package(
+        service.serve(kManifestPath, {.body = manifest_with_package(
                                           "0.1.42", package, service.url(kPackagePath), sha256)});
     }
     void serve_package(ServedFile file) { service.serve(kPackagePath, std::move(file)); }
@@ -56,10 +55,10 @@ TEST_F(DownloadTest, AnnouncedLengthEndsDoneAndVerified) {
     ASSERT_TRUE(result) << error_message(result);
     EXPECT_EQ(*result, (Json{{"package", "green"},
                              {"path", final_file().string()},
-                             {"sha256", test::sha256_hex(package_bytes)},
+                             {"sha256", sha256_hex(package_bytes)},
                              {"size", 1003},
                              {"verified", true}}));
-    EXPECT_EQ(testenv::read_file(final_file()), package_bytes);
+    EXPECT_EQ(read_file(final_file()), package_bytes);
     EXPECT_FALSE(fs::exists(temporary_file()));
     EXPECT_EQ(progress.get_or_idle("green"),
               (DownloadProgress{"green", "done", "下载完成", 1003, 1003, 100}));
@@ -100,16 +99,16 @@ TEST_F(DownloadTest, ProgressIsReadableWhileTheBodyArrives) {
 }
 
 TEST_F(DownloadTest, ShaInCapitalsWithBlanksMatches) {
-    serve_manifest("  " + ascii_upper(test::sha256_hex(package_bytes)) + "\n");
+    serve_manifest("  " + ascii_upper(sha256_hex(package_bytes)) + "\n");
     serve_package({.body = package_bytes});
     auto const result = download();
     ASSERT_TRUE(result) << error_message(result);
-    EXPECT_EQ(result->at("sha256"), test::sha256_hex(package_bytes));
+    EXPECT_EQ(result->at("sha256"), sha256_hex(package_bytes));
 }
 
 TEST_F(DownloadTest, WrongShaRemovesTheFileAndKeepsTheEarlierPackage) {
     fs::create_directories(final_file().parent_path());
-    testenv::write_file(final_file(), "earlier package");
+    write_file(final_file(), "earlier package");
     auto const expected = "  " + std::string(64, 'A');
     serve_manifest(expected);
     serve_package({.body = package_bytes});
@@ -117,13 +116,13 @@ TEST_F(DownloadTest, WrongShaRemovesTheFileAndKeepsTheEarlierPackage) {
     auto const result = download();
     ASSERT_FALSE(result);
     auto const message =
-        "SHA256 校验失败：期望 " + expected + "，实际 " + test::sha256_hex(package_bytes);
+        "SHA256 校验失败：期望 " + expected + "，实际 " + sha256_hex(package_bytes);
     EXPECT_EQ(result.error().status, 400u);
     EXPECT_EQ(result.error().message, message);
     EXPECT_EQ(progress.get_or_idle("green"),
               (DownloadProgress{"green", "error", message, 1003, 1003, 0}));
     EXPECT_FALSE(fs::exists(temporary_file()));
-    EXPECT_EQ(testenv::read_file(final_file()), "earlier package");
+    EXPECT_EQ(read_file(final_file()), "earlier package");
 }
 
 TEST_F(DownloadTest, TruncatedBodyIsAReadFailure) {
@@ -183,26 +182,26 @@ TEST_F(DownloadTest, ManifestEntriesAreCheckedBeforeAnyProgress) {
         std::string message;
     };
     auto const url = service.url(kPackagePath);
-    auto const sha = test::sha256_hex(package_bytes);
+    auto const sha = sha256_hex(package_bytes);
     std::vector<Case> const cases{
-        {"Green", test::manifest_with_package("1.0.0", "green", url, sha), 400,
+        {"Green", manifest_with_package("1.0.0", "green", url, sha), 400,
          "package 只能是 green 或 setup"},
         {"green", R"({"version":"1.0.0"})", 404, "清单中未提供 green 更新包"},
         {"green", R"({"version":"1.0.0","packages":[]})", 404, "清单中未提供 green 更新包"},
-        {"setup", test::manifest_with_package("1.0.0", "green", url, sha), 404,
+        {"setup", manifest_with_package("1.0.0", "green", url, sha), 404,
          "清单中未提供 setup 更新包"},
-        {"green", test::manifest_with_package("1.0.0", "green", "ftp://x/green.zip", sha), 400,
+        {"green", manifest_with_package("1.0.0", "green", "ftp://x/green.zip", sha), 400,
          "更新包地址非法"},
-        {"green", test::manifest_with_package("1.0.0", "green", "HTTP://x/green.zip", sha), 400,
+        {"green", manifest_with_package("1.0.0", "green", "HTTP://x/green.zip", sha), 400,
          "更新包地址非法"},
         {"green", R"({"version":"1.0.0","packages":{"green":"http://x"}})", 400, "更新包地址非法"},
         {"green", R"({"version":"1.0.0","packages":{"green":{"url":"http://x"}}})", 400,
          "清单中的 green 更新包缺少 sha256"},
-        {"green", test::manifest_with_package("1.0.0", "green", url, "  "), 400,
+        {"green", manifest_with_package("1.0.0", "green", url, "  "), 400,
          "清单中的 green 更新包缺少 sha256"},
-        {"green", test::manifest_with_package("1.0.0", "green", url, sha.substr(1)), 400,
+        {"green", manifest_with_package("1.0.0", "green", url, sha.substr(1)), 400,
          "清单中的 green 更新包 sha256 不是 64 位十六进制"},
-        {"green", test::manifest_with_package("1.0.0", "green", url, std::string(64, 'g')), 400,
+        {"green", manifest_with_package("1.0.0", "green", url, std::string(64, 'g')), 400,
          "清单中的 green 更新包 sha256 不是 64 位十六进制"},
         {"green", "not json", 400, "更新清单格式错误: "},
     };
@@ -221,7 +220,7 @@ TEST_F(DownloadTest, ManifestEntriesAreCheckedBeforeAnyProgress) {
 TEST_F(DownloadTest, SecondDownloadOfThePackageWaitsItsTurn) {
     serve_package({.body = package_bytes, .chunk_size = 100, .chunk_pause = 100ms});
     std::thread first([&] { EXPECT_TRUE(download()); });
-    ASSERT_TRUE(testenv::wait_until([&] { return service.requests(kPackagePath) == 1; }));
+    ASSERT_TRUE(wait_until([&] { return service.requests(kPackagePath) == 1; }));
     auto const second = download();
     first.join();
     EXPECT_EQ(error_message(second), "green 更新包正在下载，请稍候");
@@ -231,7 +230,7 @@ TEST_F(DownloadTest, SecondDownloadOfThePackageWaitsItsTurn) {
 }
 
 TEST_F(DownloadTest, FolderThatCannotBeCreatedIsA500) {
-    testenv::write_file(data.path() / "updates", "a file where the folder belongs");
+    write_file(data.path() / "updates", "a file where the folder belongs");
     serve_package({.body = package_bytes});
     auto const result = download();
     ASSERT_FALSE(result);
@@ -262,4 +261,4 @@ TEST(PackageFiles, KindsAndNames) {
 }
 
 }  // namespace
-}  // namespace zv::services::update
+}  // namespace zv::test

@@ -5,12 +5,11 @@
 #include "services/update/manifest.h"
 #include "support/update_service.h"
 
-namespace zv::services::update {
+namespace zv::test {
+using namespace zv::services::update;
 namespace {
 
 using namespace std::chrono_literals;
-using test::ServedFile;
-using test::UpdateService;
 
 constexpr char kManifestPath[] = "/update/manifest.json";
 
@@ -194,4 +193,4 @@ TEST(UpdateCheck, MembersOfTheManifestAndTheirFallbacks) {
 }
 
 }  // namespace
-}  // namespace zv::services::update
+}  // namespace zv::test

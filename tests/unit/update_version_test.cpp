@@ -4,7 +4,8 @@
 
 #include "services/update/version.h"
 
-namespace zv::services::update {
+namespace zv::test {
+using namespace zv::services::update;
 namespace {
 
 TEST(UpdateVersion, ParsesVersionTexts) {
@@ -65,4 +66,4 @@ TEST(UpdateVersion, ComparesWithTheCurrentVersion) {
 }
 
 }  // namespace
-}  // namespace zv::services::update
+}  // namespace zv::test
