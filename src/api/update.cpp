@@ -1,6 +1,7 @@
 // Update routes: the version check, the manifest, the package download with its progress and
 // the apply that hands the package to the installer or the self-update helper.
 
+#include <system_error>
 #include <thread>
 
 #include "api/route_table.h"
@@ -19,16 +20,16 @@ using http::Reply;
 
 constexpr char kPackageBody[] = "PackageBody";
 
-Reply answer(Result<update::Json, http::AppError> result) {
+Reply answer(Result<Json, AppError> result) {
     if (!result) return std::move(result).error();
     return http::ok_envelope(*result);
 }
 
-Reply get_update_manifest(const app::AppState& state, http::Context&) {
+Reply get_update_manifest(const AppState& state, http::Context&) {
     return answer(update::fetch_manifest(update::read_update_url(*state.db)));
 }
 
-Reply check_update(const app::AppState& state, http::Context&) {
+Reply check_update(const AppState& state, http::Context&) {
     auto manifest = update::fetch_manifest(update::read_update_url(*state.db));
     if (!manifest) return std::move(manifest).error();
     return http::ok_envelope(update::check_result(*manifest));
@@ -44,7 +45,7 @@ Result<std::string, http::Response> package_of(http::Context& ctx) {
     return std::move(package).value();
 }
 
-Reply download_update(const app::AppState& state, http::Context& ctx) {
+Reply download_update(const AppState& state, http::Context& ctx) {
     auto package = package_of(ctx);
     if (!package) return std::move(package).error();
     update::DownloadRequest const request{
@@ -52,53 +53,56 @@ Reply download_update(const app::AppState& state, http::Context& ctx) {
     return answer(update::download_package(request, *state.downloads));
 }
 
-Reply get_update_progress(const app::AppState& state, http::Context& ctx) {
+Reply get_update_progress(const AppState& state, http::Context& ctx) {
     auto package = ctx.required_query_text("package");
     if (!package) return std::move(package).error();
     return http::ok_envelope(update::to_json(state.downloads->get_or_idle(*package)));
 }
 
-Reply apply_update(const app::AppState& state, http::Context& ctx) {
+// Ends the program shortly after the answer, so that the helper can replace its executable.
+void schedule_update_exit(const platform::EventLoopProxy& proxy) {
+    try {
+        std::thread(platform::delayed_update_exit, proxy, platform::kUpdateExitDelay).detach();
+    } catch (const std::system_error&) {
+        // Without the thread the program keeps running and the helper gives up waiting.
+    }
+}
+
+Reply apply_update(const AppState& state, http::Context& ctx) {
     auto package = package_of(ctx);
     if (!package) return std::move(package).error();
     auto actions = update::platform_apply_actions();
-    if (state.proxy) {
-        actions.schedule_exit = [proxy = *state.proxy] {
-            try {
-                std::thread(platform::delayed_update_exit, proxy, platform::kUpdateExitDelay)
-                    .detach();
-            } catch (const std::system_error&) {
-                // Without the thread the program keeps running; the helper then gives up.
-            }
-        };
-    }
+    if (state.proxy)
+        actions.schedule_exit = [proxy = *state.proxy] { schedule_update_exit(proxy); };
     return answer(
         update::apply_package(*package, state.config->data_dir, *state.downloads, actions));
 }
 
-// Until handlers take the state explicitly, each row hands it over here.
-template <Reply (*Handler)(const app::AppState&, http::Context&)>
-Reply with_context_state(http::Context& ctx) {
-    return Handler(ctx.state(), ctx);
-}
-
 }  // namespace
 
-http::RouteTable update_routes() {
+http::RouteTable update_routes(const AppState& state) {
     return {
-        {.method = "GET", .path = "/api/update/check", .handler = with_context_state<check_update>},
+        {.method = "GET",
+         .path = "/api/update/check",
+         .handler = with_state(state, check_update),
+         .access = http::Access::Public},
         {.method = "GET",
          .path = "/api/update/manifest",
-         .handler = with_context_state<get_update_manifest>},
+         .handler = with_state(state, get_update_manifest),
+         .access = http::Access::Public},
         {.method = "POST",
          .path = "/api/update/download",
-         .handler = with_context_state<download_update>},
+         .handler = with_state(state, download_update),
+         .access = http::Access::Login},
         {.method = "GET",
          .path = "/api/update/progress",
-         .handler = with_context_state<get_update_progress>},
+         .handler = with_state(state, get_update_progress),
+         .access = http::Access::Public,
+         .inline_handler = true},
         {.method = "POST",
          .path = "/api/update/apply",
-         .handler = with_context_state<apply_update>},
+         .handler = with_state(state, apply_update),
+         .access = http::Access::Login},
     };
 }
 

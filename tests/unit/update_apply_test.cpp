@@ -51,12 +51,12 @@ struct ApplyTest : ::testing::Test {
         return a;
     }
 
-    [[nodiscard]] Result<Json, http::AppError> apply(const std::string& package) {
+    [[nodiscard]] Result<Json, AppError> apply(const std::string& package) {
         return apply_package(package, data, progress, actions());
     }
 };
 
-[[nodiscard]] std::string error_message(const Result<Json, http::AppError>& result) {
+[[nodiscard]] std::string error_message(const Result<Json, AppError>& result) {
     return result ? "(no error)" : result.error().message;
 }
 

@@ -35,8 +35,8 @@ struct DownloadTest : ::testing::Test {
     }
     void serve_package(ServedFile file) { service.serve(kPackagePath, std::move(file)); }
 
-    [[nodiscard]] Result<Json, http::AppError> download(const std::string& package = "green",
-                                                        ClientOptions client = {}) {
+    [[nodiscard]] Result<Json, AppError> download(const std::string& package = "green",
+                                                  ClientOptions client = {}) {
         return download_package({package, data.path(), service.base_url(), client}, progress);
     }
     [[nodiscard]] fs::path final_file() const { return data.path() / "updates" / "green.zip"; }
@@ -45,7 +45,7 @@ struct DownloadTest : ::testing::Test {
     }
 };
 
-[[nodiscard]] std::string error_message(const Result<Json, http::AppError>& result) {
+[[nodiscard]] std::string error_message(const Result<Json, AppError>& result) {
     return result ? "(no error)" : result.error().message;
 }
 

@@ -23,7 +23,7 @@ constexpr char kManifestPath[] = "/update/manifest.json";
     return "http://127.0.0.1:" + std::to_string(port);
 }
 
-[[nodiscard]] std::string error_message(const Result<Json, http::AppError>& result) {
+[[nodiscard]] std::string error_message(const Result<Json, AppError>& result) {
     return result ? "(no error)" : result.error().message;
 }
 
@@ -75,6 +75,8 @@ TEST(UpdateManifest, EachFailureHasItsMessage) {
         std::string message;  // the beginning of it
     };
     std::string const large(kMaxManifestBytes + 1, ' ');
+    std::string const deep =
+        R"({"version":"1.0.0","x":)" + std::string(600, '[') + std::string(600, ']') + "}";
     std::vector<Case> const cases{
         {"503", {.body = "busy", .status = 503}, "更新服务返回 HTTP 503 Service Unavailable"},
         {"404", {.body = "", .status = 404}, "更新服务返回 HTTP 404 Not Found"},
@@ -88,6 +90,7 @@ TEST(UpdateManifest, EachFailureHasItsMessage) {
         {"a list", {.body = R"(["version"])"}, "更新清单缺少 version 字段"},
         {"over 1 MiB announced", {.body = large}, "更新清单格式错误: "},
         {"over 1 MiB unannounced", {.body = large, .announce_length = false}, "更新清单格式错误: "},
+        {"nested too deeply", {.body = deep}, "更新清单格式错误: manifest nested too deeply"},
         {"cut short", {.body = R"({"version":"1.0.0"})", .cut_after = 5}, "更新清单格式错误: "},
         {"redirect to ftp",
          {.body = "", .status = 302, .location = "ftp://127.0.0.1/update/manifest.json"},

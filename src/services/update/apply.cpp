@@ -12,10 +12,10 @@ namespace zv::services::update {
 namespace {
 
 constexpr char kNotDownloaded[] = "请先下载更新包";
-constexpr char kInstallerFailed[] = "启动安装程序失败: ";
-constexpr char kNoOwnPath[] = "获取当前程序路径失败: ";
-constexpr char kHelperCopyFailed[] = "准备自更新程序失败: ";
-constexpr char kHelperStartFailed[] = "启动自更新程序失败: ";
+constexpr char kInstallerFailed[] = "启动安装程序失败";
+constexpr char kNoOwnPath[] = "获取当前程序路径失败";
+constexpr char kHelperCopyFailed[] = "准备自更新程序失败";
+constexpr char kHelperStartFailed[] = "启动自更新程序失败";
 constexpr char kInstallerHint[] = "安装程序已启动，请按提示完成安装；完成后软件将使用新版本。";
 constexpr char kPortableHint[] = "更新已就绪：软件将自动退出并替换为新版本后重启，请勿手动关闭。";
 constexpr char kHelperFolder[] = "helper";
@@ -36,15 +36,15 @@ constexpr char kLauncherLine[] = "spawned native self-update helper pid=";
     return entry && entry->status == kDone && std::filesystem::is_regular_file(file, error);
 }
 
-[[nodiscard]] Result<Json, http::AppError> start_installer(const std::filesystem::path& installer,
-                                                           const ApplyActions& actions) {
+[[nodiscard]] Result<Json, AppError> start_installer(const std::filesystem::path& installer,
+                                                     const ApplyActions& actions) {
     // A downloaded file carries no execute permission where the system has one.
     std::error_code error;
     std::filesystem::permissions(installer, std::filesystem::perms::owner_exec,
                                  std::filesystem::perm_options::add, error);
-    if (error) return fail(http::internal_error(kInstallerFailed + error.message()));
+    if (error) return fail(step_failed(kInstallerFailed, error.message()));
     auto started = actions.start_installer(installer);
-    if (!started) return fail(http::internal_error(kInstallerFailed + started.error()));
+    if (!started) return fail(step_failed(kInstallerFailed, started.error()));
     return apply_result(kInstallerHint, kInstallerPackage);
 }
 
@@ -53,11 +53,11 @@ void write_launcher_log(const std::filesystem::path& file, std::uint32_t helper_
     out << kLauncherLine << helper_pid << '\n';
 }
 
-[[nodiscard]] Result<Json, http::AppError> start_helper(const std::filesystem::path& data_dir,
-                                                        const std::filesystem::path& package,
-                                                        const ApplyActions& actions) {
+[[nodiscard]] Result<Json, AppError> start_helper(const std::filesystem::path& data_dir,
+                                                  const std::filesystem::path& package,
+                                                  const ApplyActions& actions) {
     auto exe = actions.executable_path();
-    if (!exe) return fail(http::internal_error(kNoOwnPath + exe.error()));
+    if (!exe) return fail(step_failed(kNoOwnPath, exe.error()));
 
     auto const updates = updates_dir(data_dir);
     auto const log_file = updates / kHelperLog;
@@ -68,12 +68,12 @@ void write_launcher_log(const std::filesystem::path& file, std::uint32_t helper_
     std::filesystem::remove(helper, ignored);
     std::error_code copy_error;
     std::filesystem::copy_file(*exe, helper, copy_error);
-    if (copy_error) return fail(http::internal_error(kHelperCopyFailed + copy_error.message()));
+    if (copy_error) return fail(step_failed(kHelperCopyFailed, copy_error.message()));
 
     auto const args = platform::self_update_arguments(actions.process_id(), package.string(),
                                                       exe->string(), log_file.string());
     auto pid = actions.start_helper(helper, args);
-    if (!pid) return fail(http::internal_error(kHelperStartFailed + pid.error()));
+    if (!pid) return fail(step_failed(kHelperStartFailed, pid.error()));
     write_launcher_log(updates / kLauncherLog, *pid);
     if (actions.schedule_exit) actions.schedule_exit();
     return apply_result(kPortableHint, kPortablePackage);
@@ -99,15 +99,13 @@ std::filesystem::path helper_copy_path(const std::filesystem::path& data_dir) {
     return updates_dir(data_dir) / kHelperFolder / kHelperName;
 }
 
-Result<Json, http::AppError> apply_package(const std::string& package,
-                                           const std::filesystem::path& data_dir,
-                                           const ProgressMap& progress,
-                                           const ApplyActions& actions) {
+Result<Json, AppError> apply_package(const std::string& package,
+                                     const std::filesystem::path& data_dir,
+                                     const ProgressMap& progress, const ApplyActions& actions) {
     auto const kind = package_kind(package);
-    if (!kind) return fail(http::bad_request(kUnknownPackageMessage));
+    if (!kind) return fail(bad_request(kUnknownPackageMessage));
     auto const file = package_file(data_dir, *kind);
-    if (!verified_in_this_run(progress, package, file))
-        return fail(http::bad_request(kNotDownloaded));
+    if (!verified_in_this_run(progress, package, file)) return fail(bad_request(kNotDownloaded));
     if (*kind == PackageKind::Installer) return start_installer(file, actions);
     return start_helper(data_dir, file, actions);
 }

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "http/app_error.h"
 #include "services/update/manifest.h"
 #include "services/update/progress.h"
+#include "util/app_error.h"
 #include "util/result.h"
 
 namespace zv::services::update {
@@ -33,9 +33,9 @@ struct ApplyActions {
 [[nodiscard]] std::filesystem::path helper_copy_path(const std::filesystem::path& data_dir);
 
 // The apply's data: hint and mode.
-[[nodiscard]] Result<Json, http::AppError> apply_package(const std::string& package,
-                                                         const std::filesystem::path& data_dir,
-                                                         const ProgressMap& progress,
-                                                         const ApplyActions& actions);
+[[nodiscard]] Result<Json, AppError> apply_package(const std::string& package,
+                                                   const std::filesystem::path& data_dir,
+                                                   const ProgressMap& progress,
+                                                   const ApplyActions& actions);
 
 }  // namespace zv::services::update

@@ -21,13 +21,13 @@ constexpr char kNoSha256[] = "清单中的 {} 更新包缺少 sha256";
 constexpr char kBadSha256[] = "清单中的 {} 更新包 sha256 不是 64 位十六进制";
 constexpr char kAlreadyRunning[] = "{} 更新包正在下载，请稍候";
 constexpr char kConnecting[] = "正在连接更新服务…";
-constexpr char kRequestFailed[] = "下载失败: ";
+constexpr char kRequestFailed[] = "下载失败";
 constexpr char kStatusFailed[] = "下载失败 (HTTP {})";
-constexpr char kFolderFailed[] = "创建更新目录失败: ";
-constexpr char kFileFailed[] = "创建更新包失败: ";
-constexpr char kReadFailed[] = "读取更新包失败: ";
-constexpr char kWriteFailed[] = "写入更新包失败: ";
-constexpr char kCommitFailed[] = "提交更新包失败: ";
+constexpr char kFolderFailed[] = "创建更新目录失败";
+constexpr char kFileFailed[] = "创建更新包失败";
+constexpr char kReadFailed[] = "读取更新包失败";
+constexpr char kWriteFailed[] = "写入更新包失败";
+constexpr char kCommitPackageFailed[] = "提交更新包失败";
 constexpr char kFinished[] = "下载完成";
 constexpr char kMismatch[] = "SHA256 校验失败：期望 {}，实际 {}";
 constexpr std::uint32_t kFullPercent = 100;
@@ -43,21 +43,21 @@ struct PackageEntry {
     return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-[[nodiscard]] Result<PackageEntry, http::AppError> package_entry(const Json& manifest,
-                                                                 const std::string& package) {
+[[nodiscard]] Result<PackageEntry, AppError> package_entry(const Json& manifest,
+                                                           const std::string& package) {
     auto const packages = manifest.find("packages");
     if (packages == manifest.end() || !packages->is_object() || !packages->contains(package))
-        return fail(http::not_found(fmt::format(kNoPackageEntry, package)));
+        return fail(not_found(fmt::format(kNoPackageEntry, package)));
     auto const& entry = packages->at(package);
     PackageEntry found;
     if (entry.is_object()) {
         found.url = text_member(entry, "url");
         found.expected_sha256 = text_member(entry, "sha256");
     }
-    if (!is_http_address(found.url)) return fail(http::bad_request(kBadPackageUrl));
+    if (!is_http_address(found.url)) return fail(bad_request(kBadPackageUrl));
     auto const expected = trim_unicode(found.expected_sha256);
-    if (expected.empty()) return fail(http::bad_request(fmt::format(kNoSha256, package)));
-    if (!is_sha256_hex(expected)) return fail(http::bad_request(fmt::format(kBadSha256, package)));
+    if (expected.empty()) return fail(bad_request(fmt::format(kNoSha256, package)));
+    if (!is_sha256_hex(expected)) return fail(bad_request(fmt::format(kBadSha256, package)));
     return found;
 }
 
@@ -83,12 +83,12 @@ public:
         std::error_code error;
         std::filesystem::create_directories(temporary.parent_path(), error);
         if (error) {
-            failure_ = http::internal_error(kFolderFailed + error.message());
+            failure_ = step_failed(kFolderFailed, error.message());
             return false;
         }
         file_.reset(std::fopen(temporary.c_str(), "wb"));
         if (!file_) {
-            failure_ = http::internal_error(kFileFailed + errno_message());
+            failure_ = step_failed(kFileFailed, errno_message());
             return false;
         }
         return true;
@@ -96,7 +96,7 @@ public:
 
     [[nodiscard]] bool on_chunk(std::string_view chunk) {
         if (std::fwrite(chunk.data(), 1, chunk.size(), file_.get()) != chunk.size()) {
-            failure_ = http::internal_error(kWriteFailed + errno_message());
+            failure_ = step_failed(kWriteFailed, errno_message());
             return false;
         }
         digest_.update(chunk);
@@ -106,10 +106,9 @@ public:
     }
 
     // Flushes and closes the file; the write error when that fails.
-    [[nodiscard]] std::optional<http::AppError> close() {
+    [[nodiscard]] std::optional<AppError> close() {
         auto* raw = file_.release();
-        if (raw && std::fclose(raw) != 0)
-            return http::internal_error(kWriteFailed + errno_message());
+        if (raw && std::fclose(raw) != 0) return step_failed(kWriteFailed, errno_message());
         return std::nullopt;
     }
 
@@ -117,7 +116,7 @@ public:
 
     [[nodiscard]] bool opened_file() const { return static_cast<bool>(file_); }
     [[nodiscard]] long refused_status() const { return refused_status_; }
-    [[nodiscard]] const std::optional<http::AppError>& failure() const { return failure_; }
+    [[nodiscard]] const std::optional<AppError>& failure() const { return failure_; }
     [[nodiscard]] std::uint64_t downloaded() const { return downloaded_; }
     [[nodiscard]] std::uint64_t total() const { return total_; }
     [[nodiscard]] std::string digest_hex() { return digest_.finish_hex(); }
@@ -130,7 +129,7 @@ private:
     std::uint64_t downloaded_ = 0;
     std::uint64_t total_ = 0;
     long refused_status_ = 0;
-    std::optional<http::AppError> failure_;
+    std::optional<AppError> failure_;
 };
 
 void remove_quietly(const std::filesystem::path& file) {
@@ -139,19 +138,19 @@ void remove_quietly(const std::filesystem::path& file) {
 }
 
 // The answer to a transfer that did not end with a whole body.
-[[nodiscard]] http::AppError transfer_error(PackageWriter& writer, const TransferFailure& failure) {
+[[nodiscard]] AppError transfer_error(PackageWriter& writer, const TransferFailure& failure) {
     auto error_with_progress = [&writer](std::string message, std::uint64_t downloaded,
                                          std::uint64_t total) {
         writer.set_progress(kError, message, downloaded, total, 0);
-        return http::bad_request(std::move(message));
+        return bad_request(std::move(message));
     };
     switch (failure.stage) {
         case TransferStage::Client:
-            return http::internal_error(kClientFailedMessage + failure.text);
+            return step_failed(kClientFailed, failure.text);
         case TransferStage::Request:
-            return error_with_progress(kRequestFailed + failure.text, 0, 0);
+            return error_with_progress(step_text(kRequestFailed, failure.text), 0, 0);
         case TransferStage::Body:
-            return error_with_progress(kReadFailed + failure.text, writer.downloaded(),
+            return error_with_progress(step_text(kReadFailed, failure.text), writer.downloaded(),
                                        writer.total());
         case TransferStage::Stopped:
             break;
@@ -163,10 +162,9 @@ void remove_quietly(const std::filesystem::path& file) {
 
 }  // namespace
 
-Result<Json, http::AppError> download_package(const DownloadRequest& request,
-                                              ProgressMap& progress) {
+Result<Json, AppError> download_package(const DownloadRequest& request, ProgressMap& progress) {
     auto const kind = package_kind(request.package);
-    if (!kind) return fail(http::bad_request(kUnknownPackageMessage));
+    if (!kind) return fail(bad_request(kUnknownPackageMessage));
 
     auto manifest = fetch_manifest(request.base_url, request.client);
     if (!manifest) return fail(std::move(manifest).error());
@@ -175,7 +173,7 @@ Result<Json, http::AppError> download_package(const DownloadRequest& request,
 
     // Two downloads of one package would write into the same temporary file.
     if (!progress.begin_download(request.package))
-        return fail(http::bad_request(fmt::format(kAlreadyRunning, request.package)));
+        return fail(bad_request(fmt::format(kAlreadyRunning, request.package)));
     DownloadSlot const slot(progress, request.package);
 
     auto const temporary = temporary_package_file(request.data_dir, *kind);
@@ -204,11 +202,11 @@ Result<Json, http::AppError> download_package(const DownloadRequest& request,
         remove_quietly(temporary);
         auto message = fmt::format(kMismatch, entry->expected_sha256, actual);
         writer.set_progress(kError, message, writer.downloaded(), writer.total(), 0);
-        return fail(http::bad_request(std::move(message)));
+        return fail(bad_request(std::move(message)));
     }
     if (auto renamed = platform::rename_over(temporary, final_file); !renamed) {
         remove_quietly(temporary);
-        return fail(http::internal_error(kCommitFailed + renamed.error()));
+        return fail(step_failed(kCommitPackageFailed, renamed.error()));
     }
     auto const total = writer.total() == 0 ? writer.downloaded() : writer.total();
     writer.set_progress(kDone, kFinished, writer.downloaded(), total, kFullPercent);

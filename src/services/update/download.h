@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <string>
 
-#include "http/app_error.h"
 #include "services/update/http_client.h"
 #include "services/update/manifest.h"
 #include "services/update/progress.h"
+#include "util/app_error.h"
 #include "util/result.h"
 
 namespace zv::services::update {
@@ -21,7 +21,7 @@ struct DownloadRequest {
 };
 
 // The download's data: package, path, sha256, size, verified.
-[[nodiscard]] Result<Json, http::AppError> download_package(const DownloadRequest& request,
-                                                            ProgressMap& progress);
+[[nodiscard]] Result<Json, AppError> download_package(const DownloadRequest& request,
+                                                      ProgressMap& progress);
 
 }  // namespace zv::services::update

@@ -15,8 +15,8 @@ namespace zv::services::update {
 
 inline constexpr std::chrono::milliseconds kRequestDeadline{20'000};
 inline constexpr long kMaxRedirects = 10;
-// The 500 of a client that cannot be built; the client library's text follows.
-inline constexpr char kClientFailedMessage[] = "创建HTTP客户端失败: ";
+// The step of a client that cannot be built (a 500 with the client library's text).
+inline constexpr char kClientFailed[] = "创建HTTP客户端失败";
 
 struct ClientOptions {
     // From the start of the request until the body has been read completely.

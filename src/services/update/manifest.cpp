@@ -16,11 +16,12 @@ constexpr char kUpdateUrlKey[] = "update_url";
 constexpr char kManifestPath[] = "/update/manifest.json";
 
 constexpr char kBadScheme[] = "更新服务地址必须以 http:// 或 https:// 开头";
-constexpr char kNetworkError[] = "NETWORK_ERROR: 无法连接更新服务: ";
+constexpr char kNetworkError[] = "NETWORK_ERROR: 无法连接更新服务";
 constexpr char kServiceStatus[] = "更新服务返回 HTTP ";
-constexpr char kBadManifest[] = "更新清单格式错误: ";
+constexpr char kBadManifest[] = "更新清单格式错误";
 constexpr char kNoVersion[] = "更新清单缺少 version 字段";
 constexpr char kTooLarge[] = "manifest larger than 1048576 bytes";
+constexpr char kTooDeep[] = "manifest nested too deeply";
 
 [[nodiscard]] std::optional<std::string> stored_update_url(db::Pool& pool) {
     auto conn = pool.acquire();
@@ -64,23 +65,24 @@ struct ManifestRead {
     return true;
 }
 
-[[nodiscard]] http::AppError transfer_error(const TransferFailure& failure,
-                                            const ManifestRead& read) {
+[[nodiscard]] AppError transfer_error(const TransferFailure& failure, const ManifestRead& read) {
     switch (failure.stage) {
         case TransferStage::Client:
-            return http::internal_error(kClientFailedMessage + failure.text);
+            return step_failed(kClientFailed, failure.text);
         case TransferStage::Request:
-            return http::bad_request(kNetworkError + failure.text);
+            return bad_request(step_text(kNetworkError, failure.text));
         case TransferStage::Body:
-            return http::bad_request(kBadManifest + failure.text);
+            return bad_request(step_text(kBadManifest, failure.text));
         case TransferStage::Stopped:
             break;
     }
-    if (read.too_large) return http::bad_request(std::string(kBadManifest) + kTooLarge);
-    return http::bad_request(kServiceStatus + status_text(read.refused_status));
+    if (read.too_large) return bad_request(step_text(kBadManifest, kTooLarge));
+    return bad_request(kServiceStatus + status_text(read.refused_status));
 }
 
 [[nodiscard]] Result<Json, std::string> parse_json(const std::string& body) {
+    // Whatever walks the value later (the answer's writer) recurses once per level.
+    if (nests_deeper_than(body, kMaxJsonDepth)) return fail(kTooDeep);
     try {
         return Json::parse(body);
     } catch (const Json::exception& e) {
@@ -116,9 +118,9 @@ std::string read_update_url(db::Pool& pool) {
     return update_url_from(stored_update_url(pool));
 }
 
-Result<Json, http::AppError> fetch_manifest(const std::string& base, const ClientOptions& options) {
+Result<Json, AppError> fetch_manifest(const std::string& base, const ClientOptions& options) {
     auto const url = base + kManifestPath;
-    if (!is_http_address(url)) return fail(http::bad_request(kBadScheme));
+    if (!is_http_address(url)) return fail(bad_request(kBadScheme));
 
     ManifestRead read;
     StreamHandlers handlers;
@@ -128,10 +130,10 @@ Result<Json, http::AppError> fetch_manifest(const std::string& base, const Clien
     if (!answer) return fail(transfer_error(answer.error(), read));
 
     auto manifest = parse_json(read.body);
-    if (!manifest) return fail(http::bad_request(kBadManifest + manifest.error()));
+    if (!manifest) return fail(bad_request(step_text(kBadManifest, manifest.error())));
     if (!manifest->is_object() || !manifest->contains("version") ||
         !(*manifest)["version"].is_string())
-        return fail(http::bad_request(kNoVersion));
+        return fail(bad_request(kNoVersion));
     return std::move(manifest).value();
 }
 

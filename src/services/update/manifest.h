@@ -1,18 +1,16 @@
 #pragma once
 // The update service's manifest: where it lies, how it is fetched and what the check makes of it.
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
 #include "db/pool.h"
-#include "http/app_error.h"
 #include "services/update/http_client.h"
+#include "util/app_error.h"
+#include "util/json.h"
 #include "util/result.h"
 
 namespace zv::services::update {
-
-using Json = nlohmann::json;
 
 inline constexpr std::size_t kMaxManifestBytes = 1024 * 1024;
 
@@ -23,8 +21,8 @@ inline constexpr std::size_t kMaxManifestBytes = 1024 * 1024;
 [[nodiscard]] std::string builtin_update_url();
 
 // GET base + "/update/manifest.json": the manifest when it is JSON with a text "version".
-[[nodiscard]] Result<Json, http::AppError> fetch_manifest(const std::string& base,
-                                                          const ClientOptions& options = {});
+[[nodiscard]] Result<Json, AppError> fetch_manifest(const std::string& base,
+                                                    const ClientOptions& options = {});
 
 // The data of the version check for a fetched manifest.
 [[nodiscard]] Json check_result(const Json& manifest);

@@ -5,13 +5,13 @@
 #include <optional>
 #include <string>
 
-#include "app/server_config.h"
-#include "app/token_store.h"
+#include "api/server_config.h"
+#include "api/token_store.h"
 #include "db/pool.h"
 #include "platform/event_loop.h"
 #include "services/update/progress.h"
 
-namespace zv::app {
+namespace zv::api {
 
 // Progress of the update package downloads, by package text.
 using DownloadMap = services::update::ProgressMap;
@@ -24,4 +24,4 @@ struct AppState {
     std::shared_ptr<DownloadMap> downloads;
 };
 
-}  // namespace zv::app
+}  // namespace zv::api
