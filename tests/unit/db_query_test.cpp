@@ -6,7 +6,8 @@
 #include "db/query.h"
 #include "db/sql_build.h"
 
-namespace zv::db {
+namespace zv::test {
+using namespace zv::db;
 namespace {
 
 class Query : public testing::Test {
@@ -70,4 +71,4 @@ TEST(SqlBuild, InsertAndUpdateNameTheFieldsInOrder) {
 }
 
 }  // namespace
-}  // namespace zv::db
+}  // namespace zv::test

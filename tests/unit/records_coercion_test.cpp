@@ -8,7 +8,8 @@
 #include "db/json_binding.h"
 #include "util/text.h"
 
-namespace zv::db {
+namespace zv::test {
+using namespace zv::db;
 namespace {
 
 struct CoercionCase {
@@ -85,4 +86,4 @@ TEST(RecordsCoercion, FindMemberOnlyInObjects) {
 }
 
 }  // namespace
-}  // namespace zv::db
+}  // namespace zv::test
