@@ -1,5 +1,6 @@
 #include "db/database.h"
 
+#include "db/query.h"
 #include "db/schema.h"
 #include "util/app_error.h"
 
@@ -9,6 +10,7 @@ namespace {
 
 constexpr char kInsertSettingSql[] = "INSERT OR IGNORE INTO settings (key, value) VALUES (?1, ?2)";
 constexpr char kSettingsFailed[] = "初始化设置失败";
+constexpr char kSelectSettingSql[] = "SELECT value FROM settings WHERE key = ?1";
 
 // Runs the steps that bring the file to the current schema on one connection.
 Result<void> migrate(Connection& conn) {
@@ -33,6 +35,12 @@ const std::vector<std::pair<std::string, std::string>>& default_settings() {
         {"update_url", ZENTAVORO_UPDATE_URL},
     };
     return settings;
+}
+
+Result<std::optional<std::string>> read_setting(Pool& pool, std::string_view key) {
+    auto conn = pool.acquire();
+    if (!conn) return fail(std::move(conn).error());
+    return query_value<std::string>(**conn, kSelectSettingSql, key);
 }
 
 Result<std::shared_ptr<Pool>> open_database(const std::filesystem::path& data_dir) {
