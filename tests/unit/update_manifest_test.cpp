@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "db/database.h"
+#include "db/query.h"
 #include "services/update/manifest.h"
+#include "support/temp_dir.h"
 #include "support/update_service.h"
 
 namespace zv::test {
@@ -45,6 +48,23 @@ TEST(UpdateUrl, TrimsBlanksAndTrailingSlashes) {
          }) {
         EXPECT_EQ(update_url_from(c.stored), c.url) << c.stored.value_or("(none)");
     }
+}
+
+TEST(UpdateUrl, ReadsTheStoredTextOnly) {
+    TempDir dir;
+    auto pool = db::open_database(dir.path());
+    ASSERT_TRUE(pool) << pool.error();
+    auto store = [&](const char* sql) {
+        auto conn = (*pool)->acquire();
+        ASSERT_TRUE(conn);
+        ASSERT_TRUE(db::execute(**conn, sql));
+    };
+    EXPECT_EQ(read_update_url(**pool), builtin_update_url());  // no row
+    store("INSERT INTO settings (key, value) VALUES ('update_url', ' http://10.0.0.5:8080/ ')");
+    EXPECT_EQ(read_update_url(**pool), "http://10.0.0.5:8080");
+    // The column keeps numbers as text; only a blob is a value of another type.
+    store("UPDATE settings SET value = X'687474703A2F2F78' WHERE key = 'update_url'");
+    EXPECT_EQ(read_update_url(**pool), builtin_update_url());
 }
 
 TEST(UpdateManifest, OtherSchemesAreRefusedBeforeAnyTraffic) {

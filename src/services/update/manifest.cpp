@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "db/database.h"
+#include "db/query.h"
 #include "services/update/status_text.h"
 #include "services/update/version.h"
 #include "util/text.h"
@@ -23,14 +24,13 @@ constexpr char kNoVersion[] = "更新清单缺少 version 字段";
 constexpr char kTooLarge[] = "manifest larger than 1048576 bytes";
 constexpr char kTooDeep[] = "manifest nested too deeply";
 
+// The stored value when it is a text; a value of another type counts as none.
 [[nodiscard]] std::optional<std::string> stored_update_url(db::Pool& pool) {
     auto conn = pool.acquire();
     if (!conn) return std::nullopt;
-    auto stmt = (*conn)->prepare_cached(kSelectUpdateUrl);
-    if (!stmt) return std::nullopt;
-    auto row = stmt->step();
-    if (!row || !*row || stmt->column_type(0) != SQLITE_TEXT) return std::nullopt;
-    return stmt->column_text(0);
+    auto row = db::first_row(**conn, kSelectUpdateUrl);
+    if (!row || !row->has_value() || (*row)->column_type(0) != SQLITE_TEXT) return std::nullopt;
+    return (*row)->column_text(0);
 }
 
 [[nodiscard]] bool is_success(long status) {
