@@ -88,7 +88,7 @@ std::string unicode_lower(std::string_view text) {
     std::string const input = sanitize_utf8(text);
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", 0, &status),
-                                                              &ucasemap_close);
+                                                             &ucasemap_close);
     if (U_FAILURE(status)) return input;
     std::string out(input.size() * 3 + 4, '\0');
     status = U_ZERO_ERROR;
@@ -232,6 +232,16 @@ std::string percent_decode(std::string_view text, bool plus_is_space) {
         }
     }
     return out;
+}
+
+std::string single_quoted(std::string_view text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'') quoted += '\'';
+        quoted += c;
+    }
+    quoted += '\'';
+    return quoted;
 }
 
 }  // namespace zv

@@ -20,6 +20,9 @@ TEST(DesktopEntry, ExecQuotesAndEscapesThePath) {
              Case{"/x/$HOME`id`", R"("/x/\\$HOME\\`id\\`")"},
              Case{"/x/back\\slash", R"("/x/back\\\\slash")"},
              Case{"/x/100%", R"("/x/100%%")"},
+             Case{"/x/%f %u", R"("/x/%%f %%u")"},
+             Case{"/home/李雷/报关 工具/zv", R"("/home/李雷/报关 工具/zv")"},
+             Case{"/x/a'b \"c\" \\d %e", R"("/x/a'b \\"c\\" \\\\d %%e")"},
          }) {
         auto exec = desktop_entry_exec(c.path);
         ASSERT_TRUE(exec) << c.path;
@@ -56,6 +59,42 @@ TEST(Autostart, RegisterWritesTheEntryAndUnregisterRemovesIt) {
     EXPECT_FALSE(std::filesystem::exists(entry));
     EXPECT_TRUE(unregister_autostart());  // nothing there is no error
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(entry.parent_path()), {}), 0);
+}
+
+TEST(DesktopEntry, ExecIsReadFromTheEntryGroupOnly) {
+    EXPECT_EQ(exec_value_of(autostart_entry_text(R"("/a b/zv")")), R"("/a b/zv")");
+    EXPECT_EQ(exec_value_of("[Other]\nExec=x\n[Desktop Entry]\nName=Z\nExec=y"), "y");
+    EXPECT_EQ(exec_value_of("[Desktop Entry]\nName=Z\n"), std::nullopt);
+    EXPECT_EQ(exec_value_of(""), std::nullopt);
+}
+
+TEST(Autostart, StateIsReadBackFromTheEntry) {
+    testenv::ScratchDir dir;
+    testenv::ScopedEnv config("XDG_CONFIG_HOME", dir.path().string());
+    std::filesystem::path const program = "/opt/zv dir/it's 100%/zentavoro";
+
+    EXPECT_FALSE(*is_autostart_registered(program));
+    ASSERT_TRUE(register_autostart(program));
+    EXPECT_TRUE(*is_autostart_registered(program));
+    EXPECT_FALSE(*is_autostart_registered("/elsewhere/zentavoro"));  // another copy's entry
+    ASSERT_TRUE(unregister_autostart());
+    EXPECT_FALSE(*is_autostart_registered(program));
+}
+
+TEST(Autostart, UnknownExecutableWritesNoEntry) {
+    testenv::ScratchDir dir;
+    testenv::ScopedEnv config("XDG_CONFIG_HOME", dir.path().string());
+    EXPECT_FALSE(register_autostart(""));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "autostart" / kAutostartEntryName));
+}
+
+TEST(Autostart, FallsBackToHomeConfigWithoutXdgConfigHome) {
+    testenv::ScratchDir dir;
+    testenv::ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
+    testenv::ScopedEnv home("HOME", dir.path().string());
+    ASSERT_TRUE(register_autostart("/opt/zv/zentavoro"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / ".config" / "autostart" /
+                                                 kAutostartEntryName));
 }
 
 TEST(Autostart, RegisterReportsAFolderItCannotMake) {
