@@ -33,7 +33,10 @@ http::ServerOptions build_router() {
     append(options.routes, seal_routes());
     append(options.routes, enhance_routes());
     append(options.routes, import_routes());
+    append(options.routes, settings_routes());
     append(options.routes, auth_routes());
+    append(options.routes, backup_routes());
+    append(options.routes, autostart_routes());
     append(options.routes, search_routes());
     options.fallback = not_found_fallback;
     options.guard = request_layer;

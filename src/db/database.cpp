@@ -7,6 +7,9 @@ namespace zv::db {
 namespace {
 
 constexpr char kInsertSettingSql[] = "INSERT OR IGNORE INTO settings (key, value) VALUES (?1, ?2)";
+constexpr char kUpsertSettingSql[] =
+    "INSERT INTO settings (key, value) VALUES (?1, ?2) "
+    "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
 constexpr char kSettingsFailurePrefix[] = "初始化设置失败: ";
 
 // Runs the steps that bring the file to the current schema on one connection.
@@ -41,6 +44,12 @@ Result<std::shared_ptr<Pool>> open_database(const std::filesystem::path& data_di
     if (!conn) return fail(std::move(conn).error());
     if (auto r = migrate(**conn); !r) return fail(r.error());
     return pool;
+}
+
+Status write_setting(Connection& conn, std::string_view key, std::string_view value) {
+    auto stmt = conn.prepare_cached(kUpsertSettingSql);
+    if (!stmt) return fail(std::move(stmt).error());
+    return stmt->bind_all(key, value).run();
 }
 
 Result<void> insert_default_settings(Pool& pool) {

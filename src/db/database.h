@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,9 @@ inline constexpr char kDatabaseFileName[] = "corvath.db";
 
 // Inserts the default settings that are missing: "初始化设置失败: {}" on failure.
 [[nodiscard]] Result<void> insert_default_settings(Pool& pool);
+
+// Stores one setting, replacing its value when the key is there; the database error on failure.
+[[nodiscard]] Status write_setting(Connection& conn, std::string_view key, std::string_view value);
 
 // The default settings in insertion order.
 [[nodiscard]] const std::vector<std::pair<std::string, std::string>>& default_settings();

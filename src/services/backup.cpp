@@ -1,6 +1,7 @@
 #include "services/backup.h"
 
 #include <algorithm>
+#include <future>
 #include <optional>
 #include <system_error>
 
@@ -63,12 +64,18 @@ private:
     fs::create_directory(folder.path(), error);
     if (error) return fail(failed(BackupStep::CreateFolder, error.message()));
 
-    if (auto copied = copy_database(pool, folder.path() / db::kDatabaseFileName); !copied)
-        return fail(failed(BackupStep::CopyDatabase, copied.error()));
+    // The engine's copy and the file copies wait on different things; side by side the backup
+    // takes about as long as the longer of the two.
+    std::future<Status> uploads_copied;
     if (uploads && fs::is_directory(*uploads, error)) {
-        if (auto copied = copy_dir(*uploads, folder.path() / kUploadsFolder); !copied)
-            return fail(failed(BackupStep::CopyUploads, copied.error()));
+        uploads_copied = std::async(std::launch::async, [&uploads, &folder] {
+            return copy_dir(*uploads, folder.path() / kUploadsFolder);
+        });
     }
+    auto const database_copied = copy_database(pool, folder.path() / db::kDatabaseFileName);
+    auto const files_copied = uploads_copied.valid() ? uploads_copied.get() : Status();
+    if (!database_copied) return fail(failed(BackupStep::CopyDatabase, database_copied.error()));
+    if (!files_copied) return fail(failed(BackupStep::CopyUploads, files_copied.error()));
 
     fs::rename(folder.path(), final_path, error);
     if (error) {
