@@ -4,12 +4,12 @@
 #include <string>
 
 #include "api/route_table.h"
-#include "api/step_error.h"
-#include "app/app_state.h"
+#include "api/state.h"
 #include "db/database.h"
 #include "http/body_record.h"
 #include "platform/platform.h"
 #include "services/settings_rules.h"
+#include "util/app_error.h"
 
 namespace zv::api {
 
@@ -17,7 +17,6 @@ namespace {
 
 using http::Context;
 using http::Reply;
-using Json = nlohmann::json;
 
 constexpr char kAutostartFailed[] = "设置开机自启失败";
 constexpr char kSaveFailed[] = "保存设置失败";
@@ -44,7 +43,7 @@ constexpr char kDisabledHint[] = "已关闭开机自启";
     return db::write_setting(**conn, services::kAutoStartKey, enabled ? "true" : "false");
 }
 
-Reply set_autostart(Context& ctx) {
+Reply set_autostart(const AppState& state, Context& ctx) {
     auto body = ctx.json_body();
     if (!body) return std::move(body).error();
     http::BodyRecord const record(*body, "AutoStartBody", ctx.request().body);
@@ -53,7 +52,7 @@ Reply set_autostart(Context& ctx) {
 
     if (auto applied = apply_autostart(*enabled); !applied)
         return step_failed(kAutostartFailed, applied.error());
-    if (auto stored = store_choice(*ctx.state().db, *enabled); !stored)
+    if (auto stored = store_choice(*state.db, *enabled); !stored)
         return step_failed(kSaveFailed, stored.error());
     return http::ok_envelope(
         Json{{"enabled", *enabled}, {"hint", *enabled ? kEnabledHint : kDisabledHint}});
@@ -61,9 +60,9 @@ Reply set_autostart(Context& ctx) {
 
 }  // namespace
 
-http::RouteTable autostart_routes() {
+http::RouteTable autostart_routes(const AppState& state) {
     return {
-        {.method = "POST", .path = "/api/autostart", .handler = set_autostart},
+        {.method = "POST", .path = "/api/autostart", .handler = with_state(state, set_autostart)},
     };
 }
 

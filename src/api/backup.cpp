@@ -6,9 +6,9 @@
 #include <string>
 
 #include "api/route_table.h"
-#include "api/step_error.h"
-#include "app/app_state.h"
+#include "api/state.h"
 #include "services/restore.h"
+#include "util/app_error.h"
 #include "util/text.h"
 
 namespace zv::api {
@@ -17,7 +17,6 @@ namespace {
 
 using http::Context;
 using http::Reply;
-using Json = nlohmann::json;
 
 constexpr char kCreateFolderFailed[] = "创建备份目录失败";
 constexpr char kCopyDatabaseFailed[] = "备份数据库失败";
@@ -32,7 +31,7 @@ constexpr char kRestartNote[] = "请重启软件使恢复的数据生效";
     return services::unix_seconds(std::chrono::system_clock::now());
 }
 
-[[nodiscard]] http::AppError backup_error(const services::BackupFailure& failure) {
+[[nodiscard]] AppError backup_error(const services::BackupFailure& failure) {
     switch (failure.step) {
         case services::BackupStep::CreateFolder:
             return step_failed(kCreateFolderFailed, failure.cause);
@@ -44,12 +43,12 @@ constexpr char kRestartNote[] = "请重启软件使恢复的数据生效";
     return step_failed(kCopyUploadsFailed, failure.cause);
 }
 
-[[nodiscard]] http::AppError restore_error(const services::RestoreFailure& failure) {
+[[nodiscard]] AppError restore_error(const services::RestoreFailure& failure) {
     switch (failure.step) {
         case services::RestoreStep::BadName:
-            return http::bad_request(kBadName);
+            return bad_request(kBadName);
         case services::RestoreStep::Missing:
-            return http::not_found(kNoSuchBackup);
+            return not_found(kNoSuchBackup);
         case services::RestoreStep::CopyDatabase:
             return step_failed(kRestoreFailed, failure.cause);
         case services::RestoreStep::CopyUploads:
@@ -58,36 +57,36 @@ constexpr char kRestartNote[] = "请重启软件使恢复的数据生效";
     return step_failed(kRestoreUploadsFailed, failure.cause);
 }
 
-Reply list_backups(Context& ctx) {
+Reply list_backups(const AppState& state, Context&) {
     Json list = Json::array();
-    for (auto const& entry : services::list_backups(ctx.state().config->data_dir))
+    for (auto const& entry : services::list_backups(state.config->data_dir))
         list.push_back(Json{{"name", entry.name}, {"valid", entry.valid}});
     return http::ok_envelope(list);
 }
 
-Reply create_backup(Context& ctx) {
-    auto made =
-        services::create_backup(*ctx.state().db, ctx.state().config->data_dir, now_seconds());
+Reply create_backup(const AppState& state, Context&) {
+    auto made = services::create_backup(*state.db, state.config->data_dir, now_seconds());
     if (!made) return backup_error(made.error());
     return http::ok_envelope(
         Json{{"name", made->name}, {"path", sanitize_utf8(made->path.string())}});
 }
 
-Reply restore_backup(Context& ctx) {
+Reply restore_backup(const AppState& state, Context& ctx) {
     std::string const name = ctx.path_text("name");
-    auto staged =
-        services::stage_restore(*ctx.state().db, ctx.state().config->data_dir, name, now_seconds());
+    auto staged = services::stage_restore(*state.db, state.config->data_dir, name, now_seconds());
     if (!staged) return restore_error(staged.error());
     return http::ok_envelope(Json{{"note", kRestartNote}, {"restored", name}});
 }
 
 }  // namespace
 
-http::RouteTable backup_routes() {
+http::RouteTable backup_routes(const AppState& state) {
     return {
-        {.method = "POST", .path = "/api/backup", .handler = create_backup},
-        {.method = "GET", .path = "/api/backup", .handler = list_backups},
-        {.method = "POST", .path = "/api/backup/:name/restore", .handler = restore_backup},
+        {.method = "POST", .path = "/api/backup", .handler = with_state(state, create_backup)},
+        {.method = "GET", .path = "/api/backup", .handler = with_state(state, list_backups)},
+        {.method = "POST",
+         .path = "/api/backup/:name/restore",
+         .handler = with_state(state, restore_backup)},
     };
 }
 

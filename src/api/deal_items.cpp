@@ -7,26 +7,22 @@
 #include <string_view>
 
 #include "api/deal_reply.h"
-#include "api/step_error.h"
-#include "app/app_state.h"
+#include "api/state.h"
 #include "services/amounts.h"
 #include "services/json_coerce.h"
+#include "util/app_error.h"
+#include "util/text.h"
 
 namespace zv::api {
 
 namespace {
 
 // Names of the steps that a 500 answer reports.
-constexpr char kBeginFailed[] = "开启事务失败";
 constexpr char kClearItemsFailed[] = "清空明细失败";
-constexpr char kCommitFailed[] = "提交失败";
-constexpr char kQueryFailed[] = "查询失败";
 constexpr char kSaveItemFailed[] = "保存明细失败";
 constexpr char kTouchDealFailed[] = "更新业务单失败";
 
-using Json = nlohmann::json;
 using services::find_member;
-using services::finite_or_zero;
 using services::json_to_f64;
 using services::json_to_i64;
 using services::json_to_text;
@@ -74,13 +70,13 @@ void bind_item(db::Statement& stmt, std::int64_t deal_id, std::int64_t position,
 
 }  // namespace
 
-http::Reply replace_deal_items(http::Context& ctx) {
+http::Reply replace_deal_items(const AppState& state, http::Context& ctx) {
     auto id = ctx.path_i64("id");
     if (!id) return std::move(id).error();
     auto body = ctx.json_body();
     if (!body) return std::move(body).error();
 
-    auto conn = ctx.state().db->acquire();
+    auto conn = state.db->acquire();
     if (!conn) return step_failed(kQueryFailed, conn.error());
     db::Connection& c = **conn;
     {
@@ -89,10 +85,10 @@ http::Reply replace_deal_items(http::Context& ctx) {
         exists->bind(*id);
         auto found = exists->step();
         if (!found) return step_failed(kQueryFailed, found.error());
-        if (!*found) return http::not_found(kDealMissing);
+        if (!*found) return not_found(kDealMissing);
     }
     Json const* items = find_member(*body, "items");
-    if (items == nullptr || !items->is_array()) return http::bad_request(kItemsNotList);
+    if (items == nullptr || !items->is_array()) return bad_request(kItemsNotList);
 
     {
         auto txn = db::Transaction::begin(c);
@@ -107,7 +103,7 @@ http::Reply replace_deal_items(http::Context& ctx) {
         if (!insert) return step_failed(kSaveItemFailed, insert.error());
         std::int64_t position = 0;
         for (auto const& item : *items) {
-            if (!item.is_object()) return http::bad_request(kItemNotObject);
+            if (!item.is_object()) return bad_request(kItemNotObject);
             bind_item(*insert, *id, position++, item);
             if (auto done = insert->run(); !done) return step_failed(kSaveItemFailed, done.error());
             insert->reset();
@@ -118,7 +114,7 @@ http::Reply replace_deal_items(http::Context& ctx) {
         if (!touch) return step_failed(kTouchDealFailed, touch.error());
         touch->bind(*id);
         if (auto done = touch->run(); !done) return step_failed(kTouchDealFailed, done.error());
-        if (c.changes() == 0) return http::not_found(kDealMissing);
+        if (c.changes() == 0) return not_found(kDealMissing);
 
         if (auto done = txn->commit(); !done) return step_failed(kCommitFailed, done.error());
     }

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "api/route_table.h"
-#include "api/step_error.h"
-#include "app/app_state.h"
+#include "api/state.h"
 #include "db/database.h"
 #include "http/body_record.h"
 #include "services/settings_rules.h"
+#include "util/app_error.h"
 
 namespace zv::api {
 
@@ -18,26 +18,25 @@ namespace {
 
 using http::Context;
 using http::Reply;
-using Json = nlohmann::json;
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
-constexpr char kQueryFailed[] = "查询设置失败";
+constexpr char kListFailed[] = "查询设置失败";
 constexpr char kReadFailed[] = "读取设置失败";
 constexpr char kSaveFailed[] = "保存设置失败";
 constexpr char kNotText[] = "设置的键或值不是文本";
 
 constexpr char kListSql[] = "SELECT key, value FROM settings ORDER BY key";
 
-Reply list_settings(Context& ctx) {
-    auto conn = ctx.state().db->acquire();
-    if (!conn) return step_failed(kQueryFailed, conn.error());
+Reply list_settings(const AppState& state, Context&) {
+    auto conn = state.db->acquire();
+    if (!conn) return step_failed(kListFailed, conn.error());
     auto stmt = (**conn).prepare_cached(kListSql);
-    if (!stmt) return step_failed(kQueryFailed, stmt.error());
+    if (!stmt) return step_failed(kListFailed, stmt.error());
 
     Json settings = Json::object();
     while (true) {
         auto row = stmt->step();
-        if (!row) return step_failed(kQueryFailed, row.error());
+        if (!row) return step_failed(kListFailed, row.error());
         if (!*row) break;
         if (stmt->column_type(0) != SQLITE_TEXT || stmt->column_type(1) != SQLITE_TEXT)
             return step_failed(kReadFailed, kNotText);
@@ -50,13 +49,12 @@ Reply list_settings(Context& ctx) {
 struct Stored {
     // The access password's upsert ran, even when a later entry then undid the request.
     bool password_reached = false;
-    std::optional<http::AppError> refusal;
+    std::optional<AppError> refusal;
 };
 
-[[nodiscard]] std::optional<http::AppError> store_entry(db::Connection& conn,
-                                                        const std::string& key,
-                                                        const std::string& value) {
-    if (auto refused = services::refuse_setting(key, value)) return http::bad_request(*refused);
+[[nodiscard]] std::optional<AppError> store_entry(db::Connection& conn, const std::string& key,
+                                                  const std::string& value) {
+    if (auto refused = services::refuse_setting(key, value)) return bad_request(*refused);
     auto text = services::stored_setting_text(key, value);
     if (!text) return step_failed(kSaveFailed, text.error());
     if (auto done = db::write_setting(conn, key, *text); !done)
@@ -82,28 +80,28 @@ struct Stored {
     return stored;
 }
 
-Reply save_settings(Context& ctx) {
+Reply save_settings(const AppState& state, Context& ctx) {
     auto body = ctx.json_body();
     if (!body) return std::move(body).error();
     http::BodyRecord const record(*body, "SettingsBody", ctx.request().body);
     auto entries = record.required_string_map("settings");
     if (!entries) return std::move(entries).error();
 
-    auto conn = ctx.state().db->acquire();
+    auto conn = state.db->acquire();
     if (!conn) return step_failed(kSaveFailed, conn.error());
     auto const stored = store_settings(**conn, *entries);
     // Every browser logs in again once a new password was given, whatever came after it.
-    if (stored.password_reached) ctx.state().tokens->clear();
+    if (stored.password_reached) state.tokens->clear();
     if (stored.refusal) return *stored.refusal;
     return http::ok_envelope(Json{{"saved", entries->size()}});
 }
 
 }  // namespace
 
-http::RouteTable settings_routes() {
+http::RouteTable settings_routes(const AppState& state) {
     return {
-        {.method = "GET", .path = "/api/settings", .handler = list_settings},
-        {.method = "PUT", .path = "/api/settings", .handler = save_settings},
+        {.method = "GET", .path = "/api/settings", .handler = with_state(state, list_settings)},
+        {.method = "PUT", .path = "/api/settings", .handler = with_state(state, save_settings)},
     };
 }
 

@@ -59,7 +59,7 @@ void handle_user_event(const platform::UserEvent& event, platform::LoopTarget& t
 
 }  // namespace
 
-Shell make_shell(std::shared_ptr<const ServerConfig> config) {
+Shell make_shell(std::shared_ptr<const api::ServerConfig> config) {
     return Shell{std::move(config), open_url, copy_lan_address};
 }
 

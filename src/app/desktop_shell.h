@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/server_config.h"
+#include "api/server_config.h"
 #include "platform/event_loop.h"
 #include "platform/platform.h"
 
@@ -18,13 +18,13 @@ inline constexpr std::chrono::milliseconds kUpdateExitDelay{1200};
 // What handle_event acts on. The configuration's port is the configured one until the server
 // has bound and the one in use from then on, so every action reaches this program's server.
 struct Shell {
-    std::shared_ptr<const ServerConfig> config;
+    std::shared_ptr<const api::ServerConfig> config;
     std::function<void(std::uint16_t port, const std::string& path)> open_url;
     std::function<void(std::uint16_t port)> copy_lan_address;
 };
 
 // A shell whose actions are the real browser and clipboard.
-[[nodiscard]] Shell make_shell(std::shared_ptr<const ServerConfig> config);
+[[nodiscard]] Shell make_shell(std::shared_ptr<const api::ServerConfig> config);
 
 // The loop's handler for every event.
 void handle_event(const platform::LoopEvent& event, platform::LoopTarget& target,

@@ -63,7 +63,7 @@ std::uint16_t fallback_port(std::uint16_t configured) {
     return static_cast<std::uint16_t>(configured + 1);
 }
 
-void run_server(std::shared_ptr<ServerConfig> config,
+void run_server(std::shared_ptr<api::ServerConfig> config,
                 std::optional<platform::EventLoopProxy> proxy) {
     // A restore staged by the last run goes in place while no connection can see the file.
     if (auto staged = services::apply_staged_restore(config->data_dir); !staged) {
@@ -77,15 +77,15 @@ void run_server(std::shared_ptr<ServerConfig> config,
     }
     spdlog::info("数据库就绪: {}", (config->data_dir / db::kDatabaseFileName).string());
 
-    app::AppState state{std::move(proxy), config, *pool, std::make_shared<TokenStore>(),
-                        std::make_shared<DownloadMap>()};
+    api::AppState state{std::move(proxy), config, *pool, std::make_shared<api::TokenStore>(),
+                        std::make_shared<api::DownloadMap>()};
 
     if (auto defaults = db::insert_default_settings(**pool); !defaults) {
         print_error_line(fmt::format("初始化默认设置失败: {}", defaults.error()));
         return;
     }
 
-    http::Server server(state, api::build_router());
+    http::Server server(api::build_server_options(state));
     auto const address = bind_address_from_settings(**pool);
     auto const port = bind_with_fallback(server, address, config->port.load());
     if (!port) return;
@@ -98,7 +98,7 @@ void run_server(std::shared_ptr<ServerConfig> config,
         print_error_line(fmt::format("服务运行失败: {}", served.error()));
 }
 
-void run_server_thread(platform::EventLoopProxy proxy, std::shared_ptr<ServerConfig> config) {
+void run_server_thread(platform::EventLoopProxy proxy, std::shared_ptr<api::ServerConfig> config) {
     // Whatever goes wrong here ends the server, never the process: the tray stays.
     try {
         run_server(std::move(config), std::move(proxy));

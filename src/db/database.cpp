@@ -1,6 +1,7 @@
 #include "db/database.h"
 
 #include "db/schema.h"
+#include "util/app_error.h"
 
 namespace zv::db {
 
@@ -10,7 +11,7 @@ constexpr char kInsertSettingSql[] = "INSERT OR IGNORE INTO settings (key, value
 constexpr char kUpsertSettingSql[] =
     "INSERT INTO settings (key, value) VALUES (?1, ?2) "
     "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
-constexpr char kSettingsFailurePrefix[] = "初始化设置失败: ";
+constexpr char kSettingsFailed[] = "初始化设置失败";
 
 // Runs the steps that bring the file to the current schema on one connection.
 Result<void> migrate(Connection& conn) {
@@ -54,12 +55,12 @@ Status write_setting(Connection& conn, std::string_view key, std::string_view va
 
 Result<void> insert_default_settings(Pool& pool) {
     auto conn = pool.acquire();
-    if (!conn) return fail(kSettingsFailurePrefix + conn.error());
+    if (!conn) return fail(step_text(kSettingsFailed, conn.error()));
     for (auto const& [key, value] : default_settings()) {
         auto stmt = (*conn)->prepare_cached(kInsertSettingSql);
-        if (!stmt) return fail(kSettingsFailurePrefix + stmt.error());
+        if (!stmt) return fail(step_text(kSettingsFailed, stmt.error()));
         if (auto r = stmt->bind_all(key, value).run(); !r)
-            return fail(kSettingsFailurePrefix + r.error());
+            return fail(step_text(kSettingsFailed, r.error()));
     }
     return {};
 }

@@ -9,8 +9,6 @@ namespace zv::db {
 
 namespace {
 
-constexpr char kNotFoundMessage[] = "记录不存在";
-constexpr char kQueryFailedPrefix[] = "查询失败: ";
 constexpr std::uint64_t kMaxI64 =
     static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
 
@@ -54,10 +52,6 @@ std::optional<std::int64_t> exact_i64(const Json& value) {
         if (u <= kMaxI64) return static_cast<std::int64_t>(u);
     }
     return std::nullopt;
-}
-
-double finite_or_zero(double v) {
-    return std::isfinite(v) ? v : 0.0;
 }
 
 std::int64_t integer_of(const Json& value) {
@@ -149,17 +143,15 @@ void bind_by_kind(Statement& stmt, ColumnKind kind, const Json& value) {
     }
 }
 
-http::Reply get_by_id(Pool& pool, std::string_view table, std::int64_t id) {
-    auto conn = pool.acquire();
-    if (!conn) return http::internal_error(kQueryFailedPrefix + conn.error());
+Result<std::optional<Json>> find_by_id(Connection& conn, std::string_view table, std::int64_t id) {
     std::string const sql = "SELECT * FROM " + std::string(table) + " WHERE id = ?";
-    auto stmt = (*conn)->prepare_cached(sql);
-    if (!stmt) return http::internal_error(kQueryFailedPrefix + stmt.error());
+    auto stmt = conn.prepare_cached(sql);
+    if (!stmt) return fail(std::move(stmt).error());
     stmt->bind(id);
     auto has_row = stmt->step();
-    if (!has_row) return http::internal_error(kQueryFailedPrefix + has_row.error());
-    if (!*has_row) return http::not_found(kNotFoundMessage);
-    return http::ok_envelope(row_to_json(*stmt));
+    if (!has_row) return fail(std::move(has_row).error());
+    if (!*has_row) return std::optional<Json>();
+    return std::optional<Json>(row_to_json(*stmt));
 }
 
 }  // namespace zv::db

@@ -2,7 +2,7 @@
 // Rows as JSON, JSON values bound by column kind, and the generic read by id.
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,11 +11,9 @@
 
 #include "db/pool.h"
 #include "db/sqlite.h"
-#include "http/response.h"
+#include "util/json.h"
 
 namespace zv::db {
-
-using Json = nlohmann::json;
 
 enum class ColumnKind { Text = 0, Integer = 1, Real = 2, Bool = 3 };
 
@@ -36,8 +34,8 @@ struct Column {
 
 void bind_by_kind(Statement& stmt, ColumnKind kind, const Json& value);
 
-// The envelope of one row of `table` (a name from the system's own list), 404 "记录不存在",
-// or 500 "查询失败: {}".
-[[nodiscard]] http::Reply get_by_id(Pool& pool, std::string_view table, std::int64_t id);
+// The row of `table` (a name from the system's own list) with that id; nullopt when none.
+[[nodiscard]] Result<std::optional<Json>> find_by_id(Connection& conn, std::string_view table,
+                                                     std::int64_t id);
 
 }  // namespace zv::db

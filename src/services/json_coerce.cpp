@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "http/response.h"
+#include "util/json.h"
 #include "util/text.h"
 
 namespace zv::services {
@@ -41,11 +41,7 @@ std::string json_to_text(const Json* value) {
     if (value->is_string()) return value->get<std::string>();
     // A number too large for a double has no JSON text; it is stored as 0 like any other.
     if (value->is_number_float() && !std::isfinite(value->get<double>())) return "0";
-    return http::dump_json(*value);
-}
-
-double finite_or_zero(double value) {
-    return std::isfinite(value) ? value : 0.0;
+    return dump_json(*value);
 }
 
 }  // namespace zv::services

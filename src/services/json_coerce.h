@@ -17,8 +17,4 @@ namespace zv::services {
 [[nodiscard]] std::int64_t json_to_i64(const nlohmann::json* value);
 [[nodiscard]] std::string json_to_text(const nlohmann::json* value);
 
-// Numbers that came from a request are stored only when finite: "nan", "inf" and
-// overflowing exponents would otherwise end up as NULL or as values no total survives.
-[[nodiscard]] double finite_or_zero(double value);
-
 }  // namespace zv::services

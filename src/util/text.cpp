@@ -175,6 +175,10 @@ std::optional<double> parse_f64(std::string_view text) {
     return negative ? -value : value;
 }
 
+double finite_or_zero(double value) {
+    return std::isfinite(value) ? value : 0.0;
+}
+
 std::string format_double(double v) {
     char buf[64];
     auto const [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v);

@@ -86,7 +86,7 @@ TEST(AuthGuard, UploadsNeedATokenFromHeaderOrCookieWhilePasswordIsSet) {
 TEST(AuthGuard, ExpiredTokensAreRefused) {
     TestServer server;
     server.set_password("pw");
-    auto const now = app::TokenStore::Clock::now();
+    auto const now = api::TokenStore::Clock::now();
     server.state().tokens->insert("expired-token", now - std::chrono::seconds(1));
     // A token whose 43200 seconds end right now is no longer live.
     server.state().tokens->insert("ends-now", now);

@@ -97,7 +97,7 @@ TempDir::~TempDir() {
 
 struct TestServer::Impl {
     TempDir dir;
-    app::AppState state;
+    api::AppState state;
     std::unique_ptr<http::Server> server;
     std::uint16_t port = 0;
 };
@@ -106,19 +106,19 @@ TestServer::TestServer() : TestServer(ServerThreads{kTestIoThreads, kTestWorkerT
 
 TestServer::TestServer(ServerThreads threads) : impl_(std::make_unique<Impl>()) {
     auto& s = impl_->state;
-    s.config = std::make_shared<app::ServerConfig>(impl_->dir.path(), 0);
+    s.config = std::make_shared<api::ServerConfig>(impl_->dir.path(), 0);
     auto pool = db::open_database(impl_->dir.path());
     if (!pool) throw std::runtime_error("test database: " + pool.error());
     s.db = *pool;
     if (auto r = db::insert_default_settings(*s.db); !r)
         throw std::runtime_error("test settings: " + r.error());
-    s.tokens = std::make_shared<app::TokenStore>();
-    s.downloads = std::make_shared<app::DownloadMap>();
+    s.tokens = std::make_shared<api::TokenStore>();
+    s.downloads = std::make_shared<api::DownloadMap>();
 
-    auto options = api::build_router();
+    auto options = api::build_server_options(s);
     options.io_threads = threads.io;
     options.worker_threads = threads.workers;
-    impl_->server = std::make_unique<http::Server>(s, std::move(options));
+    impl_->server = std::make_unique<http::Server>(std::move(options));
     auto bound = impl_->server->bind("127.0.0.1", 0);
     if (!bound) throw std::runtime_error("test server bind: " + bound.error());
     impl_->port = *bound;
@@ -262,7 +262,7 @@ Headers TestServer::login(const std::string& password) {
     return {{"Authorization", "Bearer " + token}};
 }
 
-const app::AppState& TestServer::state() const {
+const api::AppState& TestServer::state() const {
     return impl_->state;
 }
 const std::filesystem::path& TestServer::data_dir() const {

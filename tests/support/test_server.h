@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_state.h"
+#include "api/state.h"
 
 namespace zv::test {
 
@@ -86,7 +86,7 @@ public:
     // Logs in with the password and returns {"Authorization", "Bearer <token>"}.
     [[nodiscard]] Headers login(const std::string& password);
 
-    [[nodiscard]] const app::AppState& state() const;
+    [[nodiscard]] const api::AppState& state() const;
     [[nodiscard]] const std::filesystem::path& data_dir() const;
     [[nodiscard]] std::uint16_t port() const;
 

@@ -40,7 +40,8 @@ struct RecordingTarget final : platform::LoopTarget {
 };
 
 struct ShellFixture : ::testing::Test {
-    std::shared_ptr<ServerConfig> config = std::make_shared<ServerConfig>("/tmp/data", 17890);
+    std::shared_ptr<api::ServerConfig> config =
+        std::make_shared<api::ServerConfig>("/tmp/data", 17890);
     std::vector<std::string> actions;
     Shell shell{config,
                 [this](std::uint16_t port, const std::string& path) {

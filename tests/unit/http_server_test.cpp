@@ -55,14 +55,14 @@ protected:
              .inline_handler = true},
         };
         options.fallback = [](Context&) -> Reply { return bare(404); };
-        options.guard = [](const app::AppState&, const Request& r) -> std::optional<Response> {
+        options.guard = [](const Request& r, const RouteMatch&) -> std::optional<Response> {
             if (r.has_header("X-Guard-Throws")) throw std::runtime_error("guard broke");
             if (r.has_header("X-Refuse")) return plain_text(401, "refused");
             return std::nullopt;
         };
         options.io_threads = 1;  // a handler blocking the I/O thread would stall everything
         options.worker_threads = 2;
-        server = std::make_unique<Server>(app::AppState{}, std::move(options));
+        server = std::make_unique<Server>(std::move(options));
         auto bound = server->bind("127.0.0.1", 0);
         ASSERT_TRUE(bound.ok()) << bound.error();
         port = *bound;

@@ -19,7 +19,7 @@ protected:
         pool_ = *pool;
     }
 
-    Result<ImportResult, http::AppError> import_csv(std::string text) {
+    Result<ImportResult, AppError> import_csv(std::string text) {
         auto rows = read_import_file("p.csv", std::move(text));
         EXPECT_TRUE(rows);
         auto conn = pool_->acquire();

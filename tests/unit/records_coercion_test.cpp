@@ -6,6 +6,7 @@
 #include <string>
 
 #include "services/json_coerce.h"
+#include "util/text.h"
 
 namespace zv::services {
 namespace {

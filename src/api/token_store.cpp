@@ -1,6 +1,6 @@
-#include "app/token_store.h"
+#include "api/token_store.h"
 
-namespace zv::app {
+namespace zv::api {
 
 void TokenStore::insert(std::string token, Clock::time_point expires_at) {
     std::lock_guard lock(mutex_);
@@ -18,4 +18,4 @@ void TokenStore::clear() {
     tokens_.clear();
 }
 
-}  // namespace zv::app
+}  // namespace zv::api

@@ -7,12 +7,12 @@
 #include <optional>
 #include <string>
 
-#include "app/server_config.h"
-#include "app/token_store.h"
+#include "api/server_config.h"
+#include "api/token_store.h"
 #include "db/pool.h"
 #include "platform/event_loop.h"
 
-namespace zv::app {
+namespace zv::api {
 
 // Progress of one update package download, keyed by the package name.
 struct DownloadProgress {
@@ -48,4 +48,4 @@ struct AppState {
     std::shared_ptr<DownloadMap> downloads;
 };
 
-}  // namespace zv::app
+}  // namespace zv::api

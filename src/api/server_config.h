@@ -1,10 +1,11 @@
 #pragma once
+// The configuration the server starts from: the data folder and the port.
 
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
 
-namespace zv::app {
+namespace zv::api {
 
 inline constexpr std::uint16_t kDefaultPort = 17890;
 
@@ -16,4 +17,4 @@ struct ServerConfig {
     std::atomic<std::uint16_t> port;
 };
 
-}  // namespace zv::app
+}  // namespace zv::api

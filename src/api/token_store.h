@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-namespace zv::app {
+namespace zv::api {
 
 inline constexpr std::chrono::seconds kTokenLifetime{43200};
 
@@ -24,4 +24,4 @@ private:
     std::unordered_map<std::string, Clock::time_point> tokens_;
 };
 
-}  // namespace zv::app
+}  // namespace zv::api
