@@ -46,38 +46,47 @@ Reply list_settings(const AppState& state, Context&) {
     return http::ok_envelope(settings);
 }
 
-struct Stored {
-    // The access password's upsert ran, even when a later entry then undid the request.
-    bool password_reached = false;
+// The texts to store, in the body's order, up to the first refusal.
+struct Prepared {
+    Entries texts;
+    // The access password came before any refusal: every login ends, as when it is stored.
+    bool password_given = false;
     std::optional<AppError> refusal;
 };
 
-[[nodiscard]] std::optional<AppError> store_entry(db::Connection& conn, const std::string& key,
-                                                  const std::string& value) {
-    if (auto refused = services::refuse_setting(key, value)) return bad_request(*refused);
-    auto text = services::stored_setting_text(key, value);
-    if (!text) return step_failed(kSaveFailed, text.error());
-    if (auto done = db::write_setting(conn, key, *text); !done)
-        return step_failed(kSaveFailed, done.error());
-    return std::nullopt;
+// Checks and hashes before the transaction, so that the write lock is not held while a
+// password is hashed.
+[[nodiscard]] Prepared prepare_entries(const Entries& entries) {
+    Prepared prepared;
+    for (auto const& [key, value] : entries) {
+        if (auto refused = services::refuse_setting(key, value)) {
+            prepared.refusal = bad_request(*refused);
+            break;
+        }
+        auto text = services::stored_setting_text(key, value);
+        if (!text) {
+            prepared.refusal = step_failed(kSaveFailed, text.error());
+            break;
+        }
+        if (key == services::kAccessPasswordKey) prepared.password_given = true;
+        prepared.texts.emplace_back(key, std::move(text).value());
+    }
+    return prepared;
 }
 
-// One transaction: a refused key or a failed upsert leaves every setting as it was.
-[[nodiscard]] Stored store_settings(db::Connection& conn, const Entries& entries) {
-    Stored stored;
-    auto tx = db::Transaction::begin(conn);
-    if (!tx) {
-        stored.refusal = step_failed(kSaveFailed, tx.error());
-        return stored;
-    }
-    for (auto const& [key, value] : entries) {
-        stored.refusal = store_entry(conn, key, value);
-        if (stored.refusal) return stored;
-        if (key == services::kAccessPasswordKey) stored.password_reached = true;
+// One transaction: a failed upsert leaves every setting as it was.
+[[nodiscard]] std::optional<AppError> store_settings(db::Pool& pool, const Entries& texts) {
+    auto conn = pool.acquire();
+    if (!conn) return step_failed(kSaveFailed, conn.error());
+    auto tx = db::Transaction::begin(**conn);
+    if (!tx) return step_failed(kSaveFailed, tx.error());
+    for (auto const& [key, text] : texts) {
+        if (auto done = db::write_setting(**conn, key, text); !done)
+            return step_failed(kSaveFailed, done.error());
     }
     if (auto committed = tx->commit(); !committed)
-        stored.refusal = step_failed(kSaveFailed, committed.error());
-    return stored;
+        return step_failed(kSaveFailed, committed.error());
+    return std::nullopt;
 }
 
 Reply save_settings(const AppState& state, Context& ctx) {
@@ -87,12 +96,11 @@ Reply save_settings(const AppState& state, Context& ctx) {
     auto entries = record.required_string_map("settings");
     if (!entries) return std::move(entries).error();
 
-    auto conn = state.db->acquire();
-    if (!conn) return step_failed(kSaveFailed, conn.error());
-    auto const stored = store_settings(**conn, *entries);
-    // Every browser logs in again once a new password was given, whatever came after it.
-    if (stored.password_reached) state.tokens->clear();
-    if (stored.refusal) return *stored.refusal;
+    auto const prepared = prepare_entries(*entries);
+    auto const failure =
+        prepared.refusal ? prepared.refusal : store_settings(*state.db, prepared.texts);
+    if (prepared.password_given) state.tokens->clear();
+    if (failure) return *failure;
     return http::ok_envelope(Json{{"saved", entries->size()}});
 }
 

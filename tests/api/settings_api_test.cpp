@@ -118,7 +118,11 @@ TEST(SettingsApi, PasswordThenARefusedKeyStillLogsEveryoneOut) {
     EXPECT_EQ(res.status, 400u);
     EXPECT_EQ(server.get("/api/settings", token).status, 401u);
     EXPECT_EQ(server.post("/api/auth/login", {{"password", "new"}}).status, 400u);
-    EXPECT_EQ(server.post("/api/auth/login", {{"password", "old"}}).status, 200u);
+    auto const again = server.login("old");
+
+    // A refused key before the password (keys come in byte order) ends the request first.
+    EXPECT_EQ(save(server, {{"aaa", "x"}, {"access_password", "new"}}, again).status, 400u);
+    EXPECT_EQ(server.get("/api/settings", again).status, 200u);
 }
 
 TEST(SettingsApi, EmptySaveStoresNothingAndKeepsTheLogins) {

@@ -1,5 +1,6 @@
-// Backups and restores across runs of the built executable, and what a SIGKILL at the worst
-// moments leaves: a sound database, the old or the restored data whole, no half backup listed.
+// Settings, backups and restores across runs of the built executable, and what a SIGKILL at
+// the worst moments leaves: a sound database, the old or the restored data whole, no half
+// backup listed.
 
 #include <gtest/gtest.h>
 
@@ -21,16 +22,17 @@ using test::Json;
 constexpr int kUploadFiles = 800;
 constexpr std::size_t kUploadFileBytes = 64 * 1024;
 
-struct BackupProcess : ::testing::Test {
+struct ServicesProcess : ::testing::Test {
     ProgramRunner program;
     std::uint16_t port = free_port_pair();
     fs::path data = program.data_dir();
 
     void SetUp() override { program.set_env("ZENTAVORO_PORT", std::to_string(port)); }
 
-    void start() {
+    void start(const std::string& address = "0.0.0.0") {
         program.start();
-        ASSERT_TRUE(program.wait_for_stdout("HTTP 服务监听 0.0.0.0:" + std::to_string(port)))
+        ASSERT_TRUE(
+            program.wait_for_stdout("HTTP 服务监听 " + address + ":" + std::to_string(port)))
             << program.stdout_text() << program.stderr_text();
     }
 
@@ -85,7 +87,7 @@ struct BackupProcess : ::testing::Test {
     }
 };
 
-TEST_F(BackupProcess, RestoreBringsBackTheDataAndUploadsOfTheBackupAtTheNextStart) {
+TEST_F(ServicesProcess, RestoreBringsBackTheDataAndUploadsOfTheBackupAtTheNextStart) {
     start();
     add_customer("at backup");
     test::write_file_at(data / "uploads/logos/1.png", "logo at backup");
@@ -120,7 +122,7 @@ TEST_F(BackupProcess, RestoreBringsBackTheDataAndUploadsOfTheBackupAtTheNextStar
     EXPECT_EQ(customer_names(), (std::vector<std::string>{"at backup", "second run"}));
 }
 
-TEST_F(BackupProcess, KilledInTheMiddleOfABackupListsNoHalfBackup) {
+TEST_F(ServicesProcess, KilledInTheMiddleOfABackupListsNoHalfBackup) {
     // First as soon as the backup's folder appears, then once its uploads are being copied.
     for (bool const wait_for_uploads : {false, true}) {
         SCOPED_TRACE(wait_for_uploads ? "killed while copying uploads" : "killed at once");
@@ -130,8 +132,9 @@ TEST_F(BackupProcess, KilledInTheMiddleOfABackupListsNoHalfBackup) {
 
         // Sent raw: the answer never comes, and that is no failure here.
         std::thread request([this] {
-            (void)test::http_send_raw(port, "POST /api/backup HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                                            "Content-Length: 0\r\n\r\n");
+            (void)test::http_send_raw(port,
+                                      "POST /api/backup HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                      "Content-Length: 0\r\n\r\n");
         });
         // Polled tightly: the whole backup takes only a few hundred milliseconds.
         bool caught = false;
@@ -162,6 +165,27 @@ TEST_F(BackupProcess, KilledInTheMiddleOfABackupListsNoHalfBackup) {
         std::distance(fs::directory_iterator(data / "backups" / name / "uploads/seals/raw"), {}),
         kUploadFiles);
     EXPECT_TRUE(db::check_database_file(data / "backups" / name / "corvath.db"));
+}
+
+TEST_F(ServicesProcess, SavedNetworkSettingsTakeEffectAtTheNextStart) {
+    start();
+    auto const saved =
+        call("PUT", "/api/settings", Json{{"settings", {{"bind_addr", "127.0.0.1"}}}});
+    ASSERT_EQ(saved.status, 200u) << saved.body;
+    program.kill_and_collect();
+    start("127.0.0.1");
+
+    auto const reopened =
+        call("PUT", "/api/settings",
+             Json{{"settings", {{"bind_addr", "0.0.0.0"}, {"lan_enabled", "false"}}}});
+    ASSERT_EQ(reopened.status, 200u) << reopened.body;
+    program.kill_and_collect();
+    start("127.0.0.1");
+
+    ASSERT_EQ(call("PUT", "/api/settings", Json{{"settings", {{"lan_enabled", "true"}}}}).status,
+              200u);
+    program.kill_and_collect();
+    start("0.0.0.0");
 }
 
 }  // namespace
