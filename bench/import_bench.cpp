@@ -11,14 +11,15 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
 #include "db/database.h"
 #include "services/product_import.h"
-#include "unit/spreadsheet_test_files.h"
+#include "support/file_bytes.h"
+#include "support/spreadsheet_test_files.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -27,33 +28,9 @@ constexpr int kConverterRuns = 3;
 constexpr char kConverter[] = "xlsx2csv";
 constexpr char kOffice[] = "soffice";
 
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        path_ = std::filesystem::temp_directory_path() /
-                ("zv-import-bench-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-ScratchFolder& scratch() {
-    static ScratchFolder folder;
+zv::test::TempDir& scratch() {
+    static zv::test::TempDir folder;
     return folder;
-}
-
-std::string read_file(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Product i: a name, a model, an HS code, a unit, a price, a currency, weights, a volume, a
@@ -91,7 +68,7 @@ std::string office_workbook() {
     if (!zv::bench::run_program({kOffice, "--headless", "--infilter=CSV:44,34,76,1", "--convert-to",
                                  "xlsx", "--outdir", scratch().path().string(), csv.string()}))
         return {};
-    return read_file(scratch().path() / "products.xlsx");
+    return zv::test::read_file(scratch().path() / "products.xlsx");
 }
 
 // Shared strings for the texts, numbers in the cells, no styles.

@@ -4,9 +4,10 @@
 
 #include "platform/linux/desktop_entry.h"
 #include "platform/platform.h"
+#include "support/database_files.h"
+#include "support/file_bytes.h"
+#include "support/platform_test_env.h"
 #include "support/test_server.h"
-#include "unit/backup_test_files.h"
-#include "unit/platform_test_env.h"
 
 namespace zv::test {
 namespace {
@@ -15,7 +16,7 @@ namespace fs = std::filesystem;
 
 struct AutostartApi : ::testing::Test {
     TempDir config;
-    testenv::ScopedEnv xdg{"XDG_CONFIG_HOME", config.path().string()};
+    ScopedEnv xdg{"XDG_CONFIG_HOME", config.path().string()};
     TestServer server;
     fs::path entry = config.path() / "autostart" / platform::linux_impl::kAutostartEntryName;
 
@@ -31,7 +32,7 @@ TEST_F(AutostartApi, EnableWritesTheEntryAndDisableRemovesIt) {
     EXPECT_EQ(server.setting("auto_start"), "true");
     auto const program = platform::executable_path();
     ASSERT_TRUE(program);
-    EXPECT_NE(file_text(entry).find("Exec=" + *platform::linux_impl::desktop_entry_exec(*program)),
+    EXPECT_NE(read_file(entry).find("Exec=" + *platform::linux_impl::desktop_entry_exec(*program)),
               std::string::npos);
     EXPECT_EQ(set(true).status, 200u);  // twice overwrites
 
@@ -44,7 +45,7 @@ TEST_F(AutostartApi, EnableWritesTheEntryAndDisableRemovesIt) {
 }
 
 TEST_F(AutostartApi, AFailedChangeIsA500AndTheSettingStays) {
-    write_file_at(config.path() / "autostart", "a file where the folder belongs");
+    write_file(config.path() / "autostart", "a file where the folder belongs");
     auto const res = set(true);
     EXPECT_EQ(res.status, 500u);
     EXPECT_TRUE(res.json()["message"].get<std::string>().starts_with("设置开机自启失败: "))

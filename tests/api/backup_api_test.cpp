@@ -7,8 +7,9 @@
 
 #include "services/backup.h"
 #include "services/restore.h"
+#include "support/database_files.h"
+#include "support/file_bytes.h"
 #include "support/test_server.h"
-#include "unit/backup_test_files.h"
 
 namespace zv::test {
 namespace {
@@ -34,14 +35,14 @@ struct BackupApi : ::testing::Test {
 
 TEST_F(BackupApi, BackupIsListedAsValid) {
     EXPECT_EQ(server.get("/api/backup").body, R"({"code":0,"data":[],"message":"ok"})");
-    write_file_at(server.data_dir() / "uploads/logos/1.png", "logo");
+    write_file(server.data_dir() / "uploads/logos/1.png", "logo");
 
     auto const made = server.request("POST", "/api/backup");
     ASSERT_EQ(made.status, 200u) << made.body;
     std::string const name = made.json()["data"]["name"];
     EXPECT_TRUE(name.starts_with("backup-")) << name;
     EXPECT_EQ(made.json()["data"]["path"], (backups / name).string());
-    EXPECT_EQ(file_text(backups / name / "uploads/logos/1.png"), "logo");
+    EXPECT_EQ(read_file(backups / name / "uploads/logos/1.png"), "logo");
 
     EXPECT_EQ(server.get("/api/backup").json()["data"],
               Json::parse(R"([{"name":")" + name + R"(","valid":true}])"));
@@ -51,18 +52,18 @@ TEST_F(BackupApi, ABackupOfTheSameSecondIsRefusedAndTheFirstStays) {
     // Taken beforehand for the next few seconds, as an earlier backup of that second would be.
     auto const now = services::unix_seconds(std::chrono::system_clock::now());
     for (auto s = now; s < now + 5; ++s)
-        write_file_at(backups / ("backup-" + std::to_string(s)) / "corvath.db", "first");
+        write_file(backups / ("backup-" + std::to_string(s)) / "corvath.db", "first");
 
     auto const made = server.request("POST", "/api/backup");
     EXPECT_EQ(made.status, 500u);
     EXPECT_TRUE(message_of(made).starts_with("备份数据库失败: 备份已存在: backup-")) << made.body;
-    EXPECT_EQ(file_text(backups / ("backup-" + std::to_string(now)) / "corvath.db"), "first");
+    EXPECT_EQ(read_file(backups / ("backup-" + std::to_string(now)) / "corvath.db"), "first");
     EXPECT_EQ(std::distance(fs::directory_iterator(backups), {}), 5);
 }
 
 TEST_F(BackupApi, FailuresOfEachStepNameTheStep) {
     fs::create_directories(server.data_dir());
-    write_file_at(backups, "a file where the folder belongs");
+    write_file(backups, "a file where the folder belongs");
     auto const no_folder = server.request("POST", "/api/backup");
     EXPECT_EQ(no_folder.status, 500u);
     EXPECT_TRUE(message_of(no_folder).starts_with("创建备份目录失败: ")) << no_folder.body;
@@ -116,7 +117,7 @@ TEST_F(BackupApi, FolderWithoutDatabaseIsNoBackup) {
 
 TEST_F(BackupApi, DamagedDatabaseIsRefusedAndTheLiveDataStays) {
     ASSERT_EQ(server.post("/api/customers", {{"name", "live"}}).status, 200u);
-    write_file_at(backups / "junk/corvath.db", "not a database");
+    write_file(backups / "junk/corvath.db", "not a database");
     EXPECT_EQ(restore("junk").body, envelope_error(500, "恢复失败: 备份文件不是 SQLite 数据库"));
 
     write_damaged_database(*server.state().db, backups / "damaged/corvath.db");

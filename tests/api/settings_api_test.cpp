@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/database_files.h"
+#include "support/file_bytes.h"
+#include "support/platform_test_env.h"
 #include "support/test_server.h"
-#include "unit/backup_test_files.h"
-#include "unit/platform_test_env.h"
 #include "util/password.h"
 
 namespace zv::test {
@@ -102,7 +103,7 @@ TEST(SettingsApi, WritableKeysAreStoredAsSent) {
 
 TEST(SettingsApi, AutoStartIsOnlyStoredHere) {
     TempDir config;
-    testenv::ScopedEnv xdg("XDG_CONFIG_HOME", config.path().string());
+    ScopedEnv xdg("XDG_CONFIG_HOME", config.path().string());
     TestServer server;
     ASSERT_EQ(save(server, {{"auto_start", "true"}}).status, 200u);
     EXPECT_EQ(server.setting("auto_start"), "true");

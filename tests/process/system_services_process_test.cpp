@@ -10,14 +10,14 @@
 
 #include "db/database_file.h"
 #include "process/program_runner.h"
+#include "support/database_files.h"
+#include "support/file_bytes.h"
 #include "support/test_server.h"
-#include "unit/backup_test_files.h"
 
-namespace zv::process_test {
+namespace zv::test {
 namespace {
 
 namespace fs = std::filesystem;
-using test::Json;
 
 constexpr int kUploadFiles = 800;
 constexpr std::size_t kUploadFileBytes = 64 * 1024;
@@ -36,11 +36,11 @@ struct ServicesProcess : ::testing::Test {
             << program.stdout_text() << program.stderr_text();
     }
 
-    [[nodiscard]] test::HttpResult call(const std::string& method, const std::string& target,
-                                        const Json& body = nullptr) {
-        if (body.is_null()) return test::http_request(port, method, target);
-        return test::http_request(port, method, target, body.dump(),
-                                  {{"Content-Type", "application/json"}});
+    [[nodiscard]] HttpResult call(const std::string& method, const std::string& target,
+                                  const Json& body = nullptr) {
+        if (body.is_null()) return http_request(port, method, target);
+        return http_request(port, method, target, body.dump(),
+                            {{"Content-Type", "application/json"}});
     }
 
     [[nodiscard]] std::vector<std::string> customer_names() {
@@ -68,7 +68,7 @@ struct ServicesProcess : ::testing::Test {
     void fill_uploads() {
         std::string bytes(kUploadFileBytes, 'x');
         for (int i = 0; i < kUploadFiles; ++i)
-            test::write_file_at(data / "uploads/seals/raw" / (std::to_string(i) + ".png"), bytes);
+            write_file(data / "uploads/seals/raw" / (std::to_string(i) + ".png"), bytes);
     }
 
     [[nodiscard]] std::optional<fs::path> incomplete_backup() {
@@ -90,11 +90,11 @@ struct ServicesProcess : ::testing::Test {
 TEST_F(ServicesProcess, RestoreBringsBackTheDataAndUploadsOfTheBackupAtTheNextStart) {
     start();
     add_customer("at backup");
-    test::write_file_at(data / "uploads/logos/1.png", "logo at backup");
+    write_file(data / "uploads/logos/1.png", "logo at backup");
     std::string const name = make_backup();
 
     add_customer("after backup");
-    test::write_file_at(data / "uploads/logos/1.png", "logo changed");
+    write_file(data / "uploads/logos/1.png", "logo changed");
     auto const restored = call("POST", "/api/backup/" + name + "/restore");
     ASSERT_EQ(restored.status, 200u) << restored.body;
     EXPECT_EQ(restored.json()["data"]["note"], "请重启软件使恢复的数据生效");
@@ -107,7 +107,7 @@ TEST_F(ServicesProcess, RestoreBringsBackTheDataAndUploadsOfTheBackupAtTheNextSt
     program.kill_and_collect();
     expect_sound_after_kill();
     EXPECT_EQ(customer_names(), (std::vector<std::string>{"at backup"}));
-    EXPECT_EQ(test::file_text(data / "uploads/logos/1.png"), "logo at backup");
+    EXPECT_EQ(read_file(data / "uploads/logos/1.png"), "logo at backup");
     EXPECT_FALSE(fs::exists(data / "restore.pending"));
 
     auto const listed = call("GET", "/api/backup").json()["data"];
@@ -132,9 +132,9 @@ TEST_F(ServicesProcess, KilledInTheMiddleOfABackupListsNoHalfBackup) {
 
         // Sent raw: the answer never comes, and that is no failure here.
         std::thread request([this] {
-            (void)test::http_send_raw(port,
-                                      "POST /api/backup HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                                      "Content-Length: 0\r\n\r\n");
+            (void)http_send_raw(port,
+                                "POST /api/backup HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                "Content-Length: 0\r\n\r\n");
         });
         // Polled tightly: the whole backup takes only a few hundred milliseconds.
         bool caught = false;
@@ -189,4 +189,4 @@ TEST_F(ServicesProcess, SavedNetworkSettingsTakeEffectAtTheNextStart) {
 }
 
 }  // namespace
-}  // namespace zv::process_test
+}  // namespace zv::test

@@ -16,7 +16,6 @@
 #include "db/database.h"
 #include "http/server.h"
 #include "util/password.h"
-#include "util/uuid.h"
 
 namespace zv::test {
 
@@ -84,15 +83,6 @@ std::string HttpResult::header(std::string_view name) const {
     for (auto const& [k, v] : headers)
         if (beast::iequals(k, name)) return v;
     return {};
-}
-
-TempDir::TempDir() : path_(std::filesystem::temp_directory_path() / ("zv-test-" + uuid_v4())) {
-    std::filesystem::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
 }
 
 struct TestServer::Impl {

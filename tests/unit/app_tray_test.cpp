@@ -3,9 +3,10 @@
 #include "app/brand_icon.h"
 #include "app/png_decode.h"
 #include "app/tray_setup.h"
-#include "unit/platform_test_env.h"
+#include "support/platform_test_env.h"
 
-namespace zv::app {
+namespace zv::test {
+using namespace zv::app;
 namespace {
 
 [[nodiscard]] std::string describe(const platform::TrayMenuEntry& entry) {
@@ -42,12 +43,12 @@ TEST(TrayIcon, BrokenPngIsAnError) {
 }
 
 TEST(TrayIcon, WithoutADisplayTheTrayIsNotBuilt) {
-    testenv::ScopedEnv display("DISPLAY", std::nullopt);
-    testenv::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+    test::ScopedEnv display("DISPLAY", std::nullopt);
+    test::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
     auto tray = build_tray();
     ASSERT_FALSE(tray);
     EXPECT_FALSE(tray.error().empty());
 }
 
 }  // namespace
-}  // namespace zv::app
+}  // namespace zv::test

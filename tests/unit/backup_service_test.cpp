@@ -8,17 +8,15 @@
 #include "db/database_file.h"
 #include "services/backup.h"
 #include "services/folder_copy.h"
-#include "support/test_server.h"
-#include "unit/backup_test_files.h"
+#include "support/database_files.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
 
-namespace zv::services {
+namespace zv::test {
+using namespace zv::services;
 namespace {
 
 namespace fs = std::filesystem;
-using test::exec_sql;
-using test::file_text;
-using test::TempDir;
-using test::write_file_at;
 
 [[nodiscard]] std::shared_ptr<db::Pool> open_pool(const fs::path& data_dir) {
     auto pool = db::open_database(data_dir);
@@ -39,33 +37,33 @@ using test::write_file_at;
 
 TEST(FolderCopy, CopiesTheTreeReplacingFilesAndKeepingTheTargetsOwn) {
     TempDir dir;
-    write_file_at(dir.path() / "src/a.txt", "new a");
-    write_file_at(dir.path() / "src/sub/deeper/b.txt", "b");
+    write_file(dir.path() / "src/a.txt", "new a");
+    write_file(dir.path() / "src/sub/deeper/b.txt", "b");
     fs::create_directories(dir.path() / "src/empty");
-    write_file_at(dir.path() / "dst/a.txt", "old a");
-    write_file_at(dir.path() / "dst/only-here.txt", "kept");
+    write_file(dir.path() / "dst/a.txt", "old a");
+    write_file(dir.path() / "dst/only-here.txt", "kept");
 
     ASSERT_TRUE(copy_dir(dir.path() / "src", dir.path() / "dst"));
-    EXPECT_EQ(file_text(dir.path() / "dst/a.txt"), "new a");
-    EXPECT_EQ(file_text(dir.path() / "dst/sub/deeper/b.txt"), "b");
+    EXPECT_EQ(read_file(dir.path() / "dst/a.txt"), "new a");
+    EXPECT_EQ(read_file(dir.path() / "dst/sub/deeper/b.txt"), "b");
     EXPECT_TRUE(fs::is_directory(dir.path() / "dst/empty"));
-    EXPECT_EQ(file_text(dir.path() / "dst/only-here.txt"), "kept");
-    EXPECT_EQ(file_text(dir.path() / "src/a.txt"), "new a");
+    EXPECT_EQ(read_file(dir.path() / "dst/only-here.txt"), "kept");
+    EXPECT_EQ(read_file(dir.path() / "src/a.txt"), "new a");
 
     EXPECT_FALSE(copy_dir(dir.path() / "missing", dir.path() / "dst2"));
 }
 
 TEST(FolderCopy, MoveMergesByRenamingAndCanBeRepeated) {
     TempDir dir;
-    write_file_at(dir.path() / "src/seals/final/1.png", "restored");
-    write_file_at(dir.path() / "src/logos/2.png", "logo");
-    write_file_at(dir.path() / "dst/seals/final/1.png", "live");
-    write_file_at(dir.path() / "dst/seals/final/9.png", "live only");
+    write_file(dir.path() / "src/seals/final/1.png", "restored");
+    write_file(dir.path() / "src/logos/2.png", "logo");
+    write_file(dir.path() / "dst/seals/final/1.png", "live");
+    write_file(dir.path() / "dst/seals/final/9.png", "live only");
 
     ASSERT_TRUE(move_dir_contents(dir.path() / "src", dir.path() / "dst"));
-    EXPECT_EQ(file_text(dir.path() / "dst/seals/final/1.png"), "restored");
-    EXPECT_EQ(file_text(dir.path() / "dst/logos/2.png"), "logo");
-    EXPECT_EQ(file_text(dir.path() / "dst/seals/final/9.png"), "live only");
+    EXPECT_EQ(read_file(dir.path() / "dst/seals/final/1.png"), "restored");
+    EXPECT_EQ(read_file(dir.path() / "dst/logos/2.png"), "logo");
+    EXPECT_EQ(read_file(dir.path() / "dst/seals/final/9.png"), "live only");
     EXPECT_FALSE(fs::exists(dir.path() / "src/seals/final/1.png"));
     ASSERT_TRUE(move_dir_contents(dir.path() / "src", dir.path() / "dst"));  // nothing left
 }
@@ -85,10 +83,10 @@ TEST(DatabaseFile, CheckAcceptsOnlyASoundSqliteDatabase) {
         ASSERT_TRUE(db::vacuum_into(**conn, sound));
     }
     EXPECT_TRUE(db::check_database_file(sound));
-    test::write_damaged_database(*pool, dir.path() / "damaged.db");
-    write_file_at(dir.path() / "empty.db", "");
-    write_file_at(dir.path() / "text.db", "not a database at all, only some words");
-    write_file_at(dir.path() / "header-only.db", std::string("SQLite format 3\0", 16));
+    write_damaged_database(*pool, dir.path() / "damaged.db");
+    write_file(dir.path() / "empty.db", "");
+    write_file(dir.path() / "text.db", "not a database at all, only some words");
+    write_file(dir.path() / "header-only.db", std::string("SQLite format 3\0", 16));
 
     for (auto const* name : {"damaged.db", "empty.db", "text.db", "header-only.db", "none.db"}) {
         auto checked = db::check_database_file(dir.path() / name);
@@ -103,14 +101,14 @@ TEST(Backup, CopiesDatabaseAndUploadsIntoANamedFolder) {
     TempDir dir;
     auto pool = open_pool(dir.path());
     exec_sql(*pool, "INSERT INTO customers (name) VALUES ('ACME')");
-    write_file_at(dir.path() / "uploads/seals/raw/1.png", "seal");
+    write_file(dir.path() / "uploads/seals/raw/1.png", "seal");
 
     auto made = create_backup(*pool, dir.path(), 1700000000);
     ASSERT_TRUE(made) << made.error().cause;
     EXPECT_EQ(made->name, "backup-1700000000");
     EXPECT_EQ(made->path, dir.path() / "backups/backup-1700000000");
     EXPECT_EQ(query_file(made->path / "corvath.db", "SELECT name FROM customers"), "ACME");
-    EXPECT_EQ(file_text(made->path / "uploads/seals/raw/1.png"), "seal");
+    EXPECT_EQ(read_file(made->path / "uploads/seals/raw/1.png"), "seal");
     EXPECT_TRUE(db::check_database_file(made->path / "corvath.db"));
 
     auto const listed = list_backups(dir.path());
@@ -156,7 +154,7 @@ TEST(Backup, DataFolderWithAQuoteInItsPath) {
 TEST(Backup, UploadsThatCannotBeCopiedLeaveNoFolder) {
     TempDir dir;
     auto pool = open_pool(dir.path());
-    write_file_at(dir.path() / "uploads/logos/a.png", "a");
+    write_file(dir.path() / "uploads/logos/a.png", "a");
     // A link to nothing cannot be copied.
     fs::create_symlink(dir.path() / "nowhere", dir.path() / "uploads/logos/dangling.png");
 
@@ -174,11 +172,11 @@ TEST(Backup, ListShowsEveryFolderButIncompleteOnesNewestNameFirst) {
 
     for (auto const* name : {"backup-100", "backup-200", "before-restore-150", "x"})
         fs::create_directories(backups / name);
-    write_file_at(backups / "backup-100/corvath.db", "");
-    write_file_at(backups / "before-restore-150/corvath.db", "");
-    write_file_at(backups / "stray-file.txt", "not a folder");
+    write_file(backups / "backup-100/corvath.db", "");
+    write_file(backups / "before-restore-150/corvath.db", "");
+    write_file(backups / "stray-file.txt", "not a folder");
     fs::create_directories(backups / ".incomplete-backup-300-abc");
-    write_file_at(backups / ".incomplete-backup-300-abc/corvath.db", "half");
+    write_file(backups / ".incomplete-backup-300-abc/corvath.db", "half");
 
     auto const listed = list_backups(dir.path());
     std::vector<std::pair<std::string, bool>> got;
@@ -201,4 +199,4 @@ TEST(Backup, SecondsNeverGoBelowZero) {
 }
 
 }  // namespace
-}  // namespace zv::services
+}  // namespace zv::test

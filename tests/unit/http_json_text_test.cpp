@@ -3,7 +3,8 @@
 #include "http/body_record.h"
 #include "http/json_text.h"
 
-namespace zv::http {
+namespace zv::test {
+using namespace zv::http;
 namespace {
 
 TEST(JsonText, ParsesValuesAsNlohmannWould) {
@@ -156,4 +157,4 @@ TEST(BodyRecord, MapOfTexts) {
 }
 
 }  // namespace
-}  // namespace zv::http
+}  // namespace zv::test

@@ -2,9 +2,13 @@
 
 #include "platform/linux/desktop_entry.h"
 #include "platform/platform.h"
-#include "unit/platform_test_env.h"
+#include "support/file_bytes.h"
+#include "support/platform_test_env.h"
+#include "support/temp_dir.h"
 
-namespace zv::platform::linux_impl {
+namespace zv::test {
+using namespace zv::platform;
+using namespace zv::platform::linux_impl;
 namespace {
 
 TEST(DesktopEntry, ExecQuotesAndEscapesThePath) {
@@ -45,13 +49,13 @@ TEST(DesktopEntry, FolderFollowsXdgConfigHome) {
 }
 
 TEST(Autostart, RegisterWritesTheEntryAndUnregisterRemovesIt) {
-    testenv::ScratchDir dir;
-    testenv::ScopedEnv config("XDG_CONFIG_HOME", dir.path().string());
+    TempDir dir;
+    ScopedEnv config("XDG_CONFIG_HOME", dir.path().string());
     auto const entry = dir.path() / "autostart" / kAutostartEntryName;
 
     ASSERT_TRUE(register_autostart("/opt/zv dir/zentavoro"));
     ASSERT_TRUE(register_autostart("/opt/zv dir/zentavoro"));  // twice overwrites
-    EXPECT_EQ(testenv::read_file(entry),
+    EXPECT_EQ(read_file(entry),
               "[Desktop Entry]\nType=Application\nName=Zentavoro\nTerminal=false\n"
               "X-GNOME-Autostart-enabled=true\nExec=\"/opt/zv dir/zentavoro\"\n");
 
@@ -69,8 +73,8 @@ TEST(DesktopEntry, ExecIsReadFromTheEntryGroupOnly) {
 }
 
 TEST(Autostart, StateIsReadBackFromTheEntry) {
-    testenv::ScratchDir dir;
-    testenv::ScopedEnv config("XDG_CONFIG_HOME", dir.path().string());
+    TempDir dir;
+    ScopedEnv config("XDG_CONFIG_HOME", dir.path().string());
     std::filesystem::path const program = "/opt/zv dir/it's 100%/zentavoro";
 
     EXPECT_FALSE(*is_autostart_registered(program));
@@ -82,27 +86,27 @@ TEST(Autostart, StateIsReadBackFromTheEntry) {
 }
 
 TEST(Autostart, UnknownExecutableWritesNoEntry) {
-    testenv::ScratchDir dir;
-    testenv::ScopedEnv config("XDG_CONFIG_HOME", dir.path().string());
+    TempDir dir;
+    ScopedEnv config("XDG_CONFIG_HOME", dir.path().string());
     EXPECT_FALSE(register_autostart(""));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "autostart" / kAutostartEntryName));
 }
 
 TEST(Autostart, FallsBackToHomeConfigWithoutXdgConfigHome) {
-    testenv::ScratchDir dir;
-    testenv::ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
-    testenv::ScopedEnv home("HOME", dir.path().string());
+    TempDir dir;
+    ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
+    ScopedEnv home("HOME", dir.path().string());
     ASSERT_TRUE(register_autostart("/opt/zv/zentavoro"));
     EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / ".config" / "autostart" /
                                                  kAutostartEntryName));
 }
 
 TEST(Autostart, RegisterReportsAFolderItCannotMake) {
-    testenv::ScratchDir dir;
-    testenv::write_file(dir.path() / "autostart", "a file where the folder belongs");
-    testenv::ScopedEnv config("XDG_CONFIG_HOME", dir.path().string());
+    TempDir dir;
+    write_file(dir.path() / "autostart", "a file where the folder belongs");
+    ScopedEnv config("XDG_CONFIG_HOME", dir.path().string());
     EXPECT_FALSE(register_autostart("/opt/zv/zentavoro"));
 }
 
 }  // namespace
-}  // namespace zv::platform::linux_impl
+}  // namespace zv::test

@@ -8,7 +8,8 @@
 #include "services/json_coerce.h"
 #include "util/text.h"
 
-namespace zv::services {
+namespace zv::test {
+using namespace zv::services;
 namespace {
 
 using Json = nlohmann::json;
@@ -87,4 +88,4 @@ TEST(RecordsCoercion, FindMemberOnlyInObjects) {
 }
 
 }  // namespace
-}  // namespace zv::services
+}  // namespace zv::test

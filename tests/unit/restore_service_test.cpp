@@ -8,17 +8,15 @@
 #include "db/database_file.h"
 #include "services/backup.h"
 #include "services/restore.h"
-#include "support/test_server.h"
-#include "unit/backup_test_files.h"
+#include "support/database_files.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
 
-namespace zv::services {
+namespace zv::test {
+using namespace zv::services;
 namespace {
 
 namespace fs = std::filesystem;
-using test::exec_sql;
-using test::file_text;
-using test::TempDir;
-using test::write_file_at;
 
 [[nodiscard]] std::string customer_names(const fs::path& data_dir) {
     auto pool = db::open_database(data_dir);
@@ -39,11 +37,11 @@ struct RestoreTest : ::testing::Test {
         ASSERT_TRUE(opened);
         pool = *opened;
         exec_sql(*pool, "INSERT INTO customers (name) VALUES ('at backup')");
-        write_file_at(dir.path() / "uploads/seals/final/1.png", "seal at backup");
+        write_file(dir.path() / "uploads/seals/final/1.png", "seal at backup");
         ASSERT_TRUE(create_backup(*pool, dir.path(), 100));
         exec_sql(*pool, "UPDATE customers SET name = 'changed'");
-        write_file_at(dir.path() / "uploads/seals/final/1.png", "seal changed");
-        write_file_at(dir.path() / "uploads/logos/new.png", "added after");
+        write_file(dir.path() / "uploads/seals/final/1.png", "seal changed");
+        write_file(dir.path() / "uploads/logos/new.png", "added after");
     }
 
     // The running program's pool ends with the process; the next start opens the file anew.
@@ -66,7 +64,7 @@ TEST(RestoreName, OnlyPlainFolderNamesPass) {
 TEST_F(RestoreTest, RestoredDataTakesOverAtTheNextStart) {
     ASSERT_TRUE(stage_restore(*pool, dir.path(), "backup-100", 200));
     // Nothing changes for the running program.
-    EXPECT_EQ(file_text(dir.path() / "uploads/seals/final/1.png"), "seal changed");
+    EXPECT_EQ(read_file(dir.path() / "uploads/seals/final/1.png"), "seal changed");
     EXPECT_TRUE(fs::exists(dir.path() / kPendingRestoreFolder / "corvath.db"));
     auto const safety = dir.path() / "backups/before-restore-200/corvath.db";
     ASSERT_TRUE(fs::exists(safety));
@@ -74,8 +72,8 @@ TEST_F(RestoreTest, RestoredDataTakesOverAtTheNextStart) {
 
     restart();
     EXPECT_EQ(customer_names(dir.path()), "at backup");
-    EXPECT_EQ(file_text(dir.path() / "uploads/seals/final/1.png"), "seal at backup");
-    EXPECT_EQ(file_text(dir.path() / "uploads/logos/new.png"), "added after");  // only live has it
+    EXPECT_EQ(read_file(dir.path() / "uploads/seals/final/1.png"), "seal at backup");
+    EXPECT_EQ(read_file(dir.path() / "uploads/logos/new.png"), "added after");  // only live has it
     EXPECT_FALSE(fs::exists(dir.path() / kPendingRestoreFolder));
 
     // The safety copy holds what was live before the restore.
@@ -106,7 +104,7 @@ TEST_F(RestoreTest, RefusedNamesAndMissingBackupsChangeNothing) {
 
 TEST_F(RestoreTest, DamagedBackupIsRefusedAndTheLiveDataStays) {
     for (auto const* content : {"", "plain words, no database", "SQLite format 3"}) {
-        write_file_at(dir.path() / "backups/broken/corvath.db", content);
+        write_file(dir.path() / "backups/broken/corvath.db", content);
         auto staged = stage_restore(*pool, dir.path(), "broken", 400);
         ASSERT_FALSE(staged) << content;
         EXPECT_EQ(staged.error().step, RestoreStep::CopyDatabase);
@@ -114,7 +112,7 @@ TEST_F(RestoreTest, DamagedBackupIsRefusedAndTheLiveDataStays) {
     }
     // A real database with a page overwritten in the middle.
     fs::remove(dir.path() / "backups/broken/corvath.db");
-    test::write_damaged_database(*pool, dir.path() / "backups/broken/corvath.db");
+    write_damaged_database(*pool, dir.path() / "backups/broken/corvath.db");
     auto staged = stage_restore(*pool, dir.path(), "broken", 401);
     ASSERT_FALSE(staged);
     EXPECT_EQ(staged.error().step, RestoreStep::CopyDatabase);
@@ -128,7 +126,7 @@ TEST_F(RestoreTest, DamagedBackupIsRefusedAndTheLiveDataStays) {
 
 TEST_F(RestoreTest, FailedLaterRestoreKeepsTheOneStagedBefore) {
     ASSERT_TRUE(stage_restore(*pool, dir.path(), "backup-100", 500));
-    write_file_at(dir.path() / "backups/broken/corvath.db", "junk");
+    write_file(dir.path() / "backups/broken/corvath.db", "junk");
     ASSERT_FALSE(stage_restore(*pool, dir.path(), "broken", 501));
     restart();
     EXPECT_EQ(customer_names(dir.path()), "at backup");
@@ -139,7 +137,7 @@ TEST_F(RestoreTest, BackupWithoutUploadsLeavesTheLiveUploads) {
     ASSERT_TRUE(stage_restore(*pool, dir.path(), "backup-100", 600));
     restart();
     EXPECT_EQ(customer_names(dir.path()), "at backup");
-    EXPECT_EQ(file_text(dir.path() / "uploads/seals/final/1.png"), "seal changed");
+    EXPECT_EQ(read_file(dir.path() / "uploads/seals/final/1.png"), "seal changed");
 }
 
 TEST_F(RestoreTest, StartAfterAnInterruptedSwapFinishesIt) {
@@ -147,11 +145,11 @@ TEST_F(RestoreTest, StartAfterAnInterruptedSwapFinishesIt) {
     pool.reset();
     auto const live = dir.path() / "corvath.db";
     // Killed before the swap: the old log and index are still beside the old file.
-    write_file_at(fs::path(live.string() + "-wal"), "old log");
-    write_file_at(fs::path(live.string() + "-shm"), "old index");
+    write_file(fs::path(live.string() + "-wal"), "old log");
+    write_file(fs::path(live.string() + "-shm"), "old index");
     // And a staging and a backup that were never finished.
-    write_file_at(dir.path() / kPartialRestoreFolder / "corvath.db", "half");
-    write_file_at(dir.path() / "backups/.incomplete-backup-9-x/corvath.db", "half");
+    write_file(dir.path() / kPartialRestoreFolder / "corvath.db", "half");
+    write_file(dir.path() / "backups/.incomplete-backup-9-x/corvath.db", "half");
 
     ASSERT_TRUE(apply_staged_restore(dir.path()));
     EXPECT_FALSE(fs::exists(live.string() + "-wal"));
@@ -174,16 +172,16 @@ TEST_F(RestoreTest, StartAfterTheDatabaseSwapFinishesTheUploads) {
 
     ASSERT_TRUE(apply_staged_restore(dir.path()));
     EXPECT_EQ(customer_names(dir.path()), "at backup");
-    EXPECT_EQ(file_text(dir.path() / "uploads/seals/final/1.png"), "seal at backup");
+    EXPECT_EQ(read_file(dir.path() / "uploads/seals/final/1.png"), "seal at backup");
     EXPECT_FALSE(fs::exists(pending));
 }
 
 TEST(StagedRestore, NothingStagedChangesNothing) {
     TempDir dir;
-    write_file_at(dir.path() / "corvath.db-wal", "the live log");
+    write_file(dir.path() / "corvath.db-wal", "the live log");
     ASSERT_TRUE(apply_staged_restore(dir.path()));
-    EXPECT_EQ(file_text(dir.path() / "corvath.db-wal"), "the live log");
+    EXPECT_EQ(read_file(dir.path() / "corvath.db-wal"), "the live log");
 }
 
 }  // namespace
-}  // namespace zv::services
+}  // namespace zv::test

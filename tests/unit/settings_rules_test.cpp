@@ -4,7 +4,8 @@
 
 #include "util/password.h"
 
-namespace zv::services {
+namespace zv::test {
+using namespace zv::services;
 namespace {
 
 TEST(SettingsRules, WritableKeysAndBindAddresses) {
@@ -42,4 +43,4 @@ TEST(SettingsRules, ListMasksASetPassword) {
 }
 
 }  // namespace
-}  // namespace zv::services
+}  // namespace zv::test

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +18,7 @@
 #include "services/product_import.h"
 #include "services/spreadsheet/cell.h"
 #include "services/spreadsheet/range.h"
+#include "support/byte_builder.h"
 
 namespace zv::test {
 
@@ -150,32 +150,6 @@ inline std::string build_ods(const std::string& tables) {
         tables + "</office:spreadsheet></office:body></office:document-content>";
     return build_zip(
         {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}});
-}
-
-// --- Little-endian bytes --------------------------------------------------------------------
-
-inline void put_u8(std::string& out, std::uint8_t v) {
-    out += static_cast<char>(v);
-}
-inline void put_u16(std::string& out, std::uint16_t v) {
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>(v >> 8);
-}
-inline void put_u32(std::string& out, std::uint32_t v) {
-    put_u16(out, static_cast<std::uint16_t>(v & 0xFFFF));
-    put_u16(out, static_cast<std::uint16_t>(v >> 16));
-}
-inline void put_f64(std::string& out, double v) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &v, sizeof bits);
-    put_u32(out, static_cast<std::uint32_t>(bits & 0xFFFFFFFF));
-    put_u32(out, static_cast<std::uint32_t>(bits >> 32));
-}
-// UTF-16LE of ASCII or BMP text given as code points.
-inline std::string utf16(const std::u16string& text) {
-    std::string out;
-    for (char16_t const c : text) put_u16(out, static_cast<std::uint16_t>(c));
-    return out;
 }
 
 // --- BIFF12 (xlsb) ----------------------------------------------------------------------

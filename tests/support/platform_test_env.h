@@ -14,7 +14,10 @@
 #include <system_error>
 #include <thread>
 
-namespace zv::testenv {
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
+
+namespace zv::test {
 
 // Sets (or unsets) one environment variable and restores it on destruction.
 class ScopedEnv {
@@ -38,36 +41,6 @@ private:
     std::optional<std::string> old_;
 };
 
-// A fresh folder under the system's temporary folder, removed with the object.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zv-test-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-[[nodiscard]] inline std::string read_file(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline void write_file(const std::filesystem::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-}
-
 inline void write_script(const std::filesystem::path& file, const std::string& body) {
     write_file(file, "#!/bin/sh\n" + body);
     std::filesystem::permissions(file, std::filesystem::perms::owner_all);
@@ -84,4 +57,4 @@ inline void write_script(const std::filesystem::path& file, const std::string& b
     return true;
 }
 
-}  // namespace zv::testenv
+}  // namespace zv::test

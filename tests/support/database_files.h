@@ -1,27 +1,16 @@
 #pragma once
-// Files and databases that the backup and restore tests build and look into.
+// Databases that tests fill, copy and damage.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "db/database_file.h"
 #include "db/pool.h"
 
 namespace zv::test {
-
-inline void write_file_at(const std::filesystem::path& file, const std::string& text) {
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-}
-
-[[nodiscard]] inline std::string file_text(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 inline void exec_sql(db::Pool& pool, const std::string& sql) {
     auto conn = pool.acquire();
