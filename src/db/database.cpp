@@ -1,5 +1,6 @@
 #include "db/database.h"
 
+#include "db/query.h"
 #include "db/schema.h"
 #include "util/app_error.h"
 
@@ -48,9 +49,9 @@ Result<std::shared_ptr<Pool>> open_database(const std::filesystem::path& data_di
 }
 
 Status write_setting(Connection& conn, std::string_view key, std::string_view value) {
-    auto stmt = conn.prepare_cached(kUpsertSettingSql);
-    if (!stmt) return fail(std::move(stmt).error());
-    return stmt->bind_all(key, value).run();
+    auto done = execute(conn, kUpsertSettingSql, key, value);
+    if (!done) return fail(std::move(done).error());
+    return {};
 }
 
 Result<void> insert_default_settings(Pool& pool) {
