@@ -108,13 +108,18 @@ Status apply_staged_restore(const fs::path& data_dir) {
     if (error) return fail(error_text(data_dir / kPartialRestoreFolder, error));
 
     auto const pending = data_dir / kPendingRestoreFolder;
-    if (!fs::exists(pending, error)) return {};
+    if (!fs::exists(pending, error)) {
+        if (error) return fail(error_text(pending, error));
+        return {};
+    }
 
     // While the staged database is there the old one is never opened again, so its log may
     // go first; the rename is the moment the restored data takes over.
     auto const staged_db = pending / db::kDatabaseFileName;
     auto const live_db = data_dir / db::kDatabaseFileName;
-    if (fs::exists(staged_db, error)) {
+    bool const database_staged = fs::exists(staged_db, error);
+    if (error) return fail(error_text(staged_db, error));
+    if (database_staged) {
         if (auto removed = remove_companions(live_db); !removed) return removed;
         fs::rename(staged_db, live_db, error);
         if (error) return fail(error_text(live_db, error));

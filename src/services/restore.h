@@ -29,8 +29,9 @@ struct RestoreFailure {
 
 // Checks the name and the backup, copies the live database into "before-restore-" + the
 // seconds (its failure is ignored), then stages the backup's database, which must be an SQLite
-// database that passes its integrity check, and its uploads. Staging completes as one rename;
-// a failure leaves the live data and any earlier staged restore untouched.
+// database that passes its integrity check, and its uploads. Staging completes as one rename,
+// which replaces a restore staged before; a failure before it leaves the live data and that
+// earlier restore untouched.
 [[nodiscard]] Result<void, RestoreFailure> stage_restore(db::Pool& pool,
                                                          const std::filesystem::path& data_dir,
                                                          std::string_view name,
