@@ -11,6 +11,7 @@
 
 #include "api/route_table.h"
 #include "api/state.h"
+#include "db/query.h"
 #include "http/multipart.h"
 #include "http/upload_form.h"
 #include "services/image_check.h"
@@ -76,14 +77,9 @@ Reply upload_logo(const AppState& state, Context& ctx) {
 
     auto conn = state.db->acquire();
     if (!conn) return step_failed(kQueryCompanyFailed, conn.error());
-    {
-        auto stmt = (*conn)->prepare_cached(kSelectCompany);
-        if (!stmt) return step_failed(kQueryCompanyFailed, stmt.error());
-        stmt->bind(*id);
-        auto row = stmt->step();
-        if (!row) return step_failed(kQueryCompanyFailed, row.error());
-        if (!*row) return not_found(kCompanyMissing);
-    }
+    auto found = db::exists(**conn, kSelectCompany, *id);
+    if (!found) return step_failed(kQueryCompanyFailed, found.error());
+    if (!*found) return not_found(kCompanyMissing);
 
     auto form = http::read_upload_form(*reader, {kNextPartFailed, true, {}});
     if (!form) return std::move(form).error();
@@ -104,19 +100,12 @@ Reply upload_logo(const AppState& state, Context& ctx) {
 
     std::string previous;
     {
-        auto stmt = (*conn)->prepare_cached(kSelectLogoPath);
-        if (!stmt) return step_failed(kQueryOldFailed, stmt.error());
-        stmt->bind(*id);
-        auto row = stmt->step();
+        auto row = db::first_row(**conn, kSelectLogoPath, *id);
         if (!row) return step_failed(kQueryOldFailed, row.error());
-        if (*row && stmt->column_type(0) == SQLITE_TEXT) previous = stmt->column_text(0);
+        if (*row && (**row).column_type(0) == SQLITE_TEXT) previous = (**row).column_text(0);
     }
-    {
-        auto stmt = (*conn)->prepare_cached(kUpdateLogoPath);
-        if (!stmt) return step_failed(kUpdateFailed, stmt.error());
-        stmt->bind_all(relative, *id);
-        if (auto r = stmt->run(); !r) return step_failed(kUpdateFailed, r.error());
-    }
+    if (auto updated = db::execute(**conn, kUpdateLogoPath, relative, *id); !updated)
+        return step_failed(kUpdateFailed, updated.error());
     if (!previous.empty() && previous != relative) remove_previous_logo(uploads, *id, previous);
 
     return http::ok_envelope(Json{{"id", *id},

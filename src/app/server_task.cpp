@@ -16,23 +16,15 @@ namespace zv::app {
 
 namespace {
 
-constexpr char kSelectSetting[] = "SELECT value FROM settings WHERE key = ?1";
-
 // A setting's stored value; none when it is missing or cannot be read.
-[[nodiscard]] std::optional<std::string> read_setting(db::Pool& pool, const std::string& key) {
-    auto conn = pool.acquire();
-    if (!conn) return std::nullopt;
-    auto stmt = (*conn)->prepare_cached(kSelectSetting);
-    if (!stmt) return std::nullopt;
-    stmt->bind(key);
-    auto row = stmt->step();
-    if (!row || !*row) return std::nullopt;
-    return stmt->column_text(0);
+[[nodiscard]] std::optional<std::string> setting_or_none(db::Pool& pool, std::string_view key) {
+    auto value = db::read_setting(pool, key);
+    return value ? std::move(*value) : std::nullopt;
 }
 
 [[nodiscard]] std::string bind_address_from_settings(db::Pool& pool) {
-    auto const lan_enabled = read_setting(pool, "lan_enabled");
-    auto const bind_addr = read_setting(pool, "bind_addr");
+    auto const lan_enabled = setting_or_none(pool, "lan_enabled");
+    auto const bind_addr = setting_or_none(pool, "bind_addr");
     return choose_bind_address(lan_enabled, bind_addr);
 }
 

@@ -13,6 +13,7 @@ constexpr char kUpsertSettingSql[] =
     "INSERT INTO settings (key, value) VALUES (?1, ?2) "
     "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
 constexpr char kSettingsFailed[] = "初始化设置失败";
+constexpr char kSelectSettingSql[] = "SELECT value FROM settings WHERE key = ?1";
 
 // Runs the steps that bring the file to the current schema on one connection.
 Result<void> migrate(Connection& conn) {
@@ -37,6 +38,12 @@ const std::vector<std::pair<std::string, std::string>>& default_settings() {
         {"update_url", ZENTAVORO_UPDATE_URL},
     };
     return settings;
+}
+
+Result<std::optional<std::string>> read_setting(Pool& pool, std::string_view key) {
+    auto conn = pool.acquire();
+    if (!conn) return fail(std::move(conn).error());
+    return query_value<std::string>(**conn, kSelectSettingSql, key);
 }
 
 Result<std::shared_ptr<Pool>> open_database(const std::filesystem::path& data_dir) {

@@ -33,7 +33,7 @@ constexpr std::size_t kLingerChunk = 16 * 1024;
 constexpr unsigned kPayloadTooLarge = 413;
 constexpr unsigned kHeaderTooLarge = 431;
 constexpr char kBodyTooLarge[] = "Failed to buffer the request body: length limit exceeded";
-constexpr char kUnexpectedFailure[] = "处理请求失败: ";
+constexpr char kUnexpectedFailure[] = "处理请求失败";
 
 constexpr auto kNoThrow = net::as_tuple(net::use_awaitable);
 
@@ -102,7 +102,7 @@ bool is_protocol_error(const beast::error_code& ec) {
 }
 
 Response unexpected_failure(std::string_view what) {
-    return error_response(internal_error(kUnexpectedFailure + std::string(what)));
+    return error_response(step_failed(kUnexpectedFailure, what));
 }
 
 // Handlers and the guard report failures as values; anything thrown past them ends here.

@@ -5,6 +5,7 @@
 
 #include <system_error>
 
+#include "db/query.h"
 #include "services/seal_image/decode.h"
 #include "services/seal_image/png_encode.h"
 #include "services/seal_image/print_size.h"
@@ -34,13 +35,11 @@ constexpr char kUpdateFailed[] = "更新印章失败";
 [[nodiscard]] Result<std::string, AppError> read_source_path(db::Pool& pool, std::int64_t seal_id) {
     auto conn = pool.acquire();
     if (!conn) return fail(step_failed(kQuerySealFailed, conn.error()));
-    auto stmt = (*conn)->prepare_cached(kSelectSource);
-    if (!stmt) return fail(step_failed(kQuerySealFailed, stmt.error()));
-    stmt->bind(seal_id);
-    auto row = stmt->step();
+    auto row = db::first_row(**conn, kSelectSource, seal_id);
     if (!row) return fail(step_failed(kQuerySealFailed, row.error()));
-    if (!*row) return fail(not_found(kSealMissing));
-    return stmt->column_type(0) == SQLITE_TEXT ? stmt->column_text(0) : std::string();
+    if (!row->has_value()) return fail(not_found(kSealMissing));
+    auto const& stmt = **row;
+    return stmt.column_type(0) == SQLITE_TEXT ? stmt.column_text(0) : std::string();
 }
 
 [[nodiscard]] Result<void, AppError> store_crop(db::Pool& pool, std::int64_t seal_id,
@@ -49,10 +48,9 @@ constexpr char kUpdateFailed[] = "更新印章失败";
                                                 double h_mm) {
     auto conn = pool.acquire();
     if (!conn) return fail(step_failed(kUpdateFailed, conn.error()));
-    auto stmt = (*conn)->prepare_cached(kStoreCrop);
-    if (!stmt) return fail(step_failed(kUpdateFailed, stmt.error()));
-    stmt->bind_all(relative, settings, w_mm, h_mm, seal_id);
-    if (auto r = stmt->run(); !r) return fail(step_failed(kUpdateFailed, r.error()));
+    if (auto stored = db::execute(**conn, kStoreCrop, relative, settings, w_mm, h_mm, seal_id);
+        !stored)
+        return fail(step_failed(kUpdateFailed, stored.error()));
     return {};
 }
 
