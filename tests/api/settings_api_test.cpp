@@ -173,5 +173,21 @@ TEST(SettingsApi, DatabaseFailuresAnswer500WithTheCause) {
         << saved.body;
 }
 
+TEST(SettingsApi, EverySystemRouteNeedsALoginWhileAPasswordIsSet) {
+    TestServer server;
+    server.set_password("pw");
+    struct Case {
+        const char* method;
+        const char* target;
+    };
+    for (auto const& c : {Case{"GET", "/api/settings"}, Case{"PUT", "/api/settings"},
+                          Case{"GET", "/api/backup"}, Case{"POST", "/api/backup"},
+                          Case{"POST", "/api/backup/x/restore"}, Case{"POST", "/api/autostart"}}) {
+        auto const res = server.request(c.method, c.target);
+        EXPECT_EQ(res.body, envelope_error(401, "需要登录")) << c.method << " " << c.target;
+    }
+    EXPECT_FALSE(std::filesystem::exists(server.data_dir() / "backups"));
+}
+
 }  // namespace
 }  // namespace zv::test
