@@ -61,7 +61,7 @@ Status vacuum_into(Connection& conn, const std::filesystem::path& target) {
 Status check_database_file(const std::filesystem::path& file) {
     if (!has_sqlite_header(file)) return fail(kNotADatabase);
     sqlite3* raw = nullptr;
-    int const rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    int const rc = sqlite3_open_v2(file.string().c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
     DatabaseHandle db(raw);
     if (rc != SQLITE_OK)
         return fail(kCannotOpen + std::string(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
