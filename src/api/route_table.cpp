@@ -3,15 +3,11 @@
 #include <iterator>
 
 #include "api/auth.h"
+#include "api/static_assets.h"
 
 namespace zv::api {
 
 namespace {
-
-// Until the web interface is served, every path that no route takes is simply absent.
-http::Reply not_found_fallback(http::Context&) {
-    return http::bare(404);
-}
 
 void append(http::RouteTable& all, http::RouteTable group) {
     all.insert(all.end(), std::make_move_iterator(group.begin()),
@@ -35,7 +31,8 @@ http::ServerOptions build_router() {
     append(options.routes, import_routes());
     append(options.routes, auth_routes());
     append(options.routes, search_routes());
-    options.fallback = not_found_fallback;
+    options.fallback = serve_web_asset;
+    options.fallback_inline = true;  // stored bytes only, nothing blocks
     options.guard = request_layer;
     options.guard_may_block = request_layer_may_block;
     return options;
