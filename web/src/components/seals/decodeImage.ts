@@ -10,11 +10,13 @@ export interface DecodedImage {
 export function decodeImage(src: string): Promise<DecodedImage> {
   return new Promise((resolve, reject) => {
     const probe = new Image()
-    // Natural sizes follow the element's image-orientation, which needs the element in the document.
-    probe.style.cssText = 'position:fixed;left:-99999px;top:0;visibility:hidden;image-orientation:none'
+    // The natural sizes report the turned picture; the laid-out size of an element that
+    // ignores the orientation gives the stored one.
+    probe.style.cssText =
+      'position:fixed;left:-99999px;top:0;visibility:hidden;image-orientation:none;width:auto;height:auto;max-width:none;max-height:none'
     const finish = (): void => probe.remove()
     probe.onload = () => {
-      const decoded = { src, width: probe.naturalWidth, height: probe.naturalHeight }
+      const decoded = { src, width: probe.offsetWidth || probe.naturalWidth, height: probe.offsetHeight || probe.naturalHeight }
       finish()
       if (decoded.width > 0 && decoded.height > 0) resolve(decoded)
       else reject(new Error('empty image'))
