@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest'
+import { fitImage } from './crop'
 import {
-  MAX_SEAL_FILE_BYTES, clampPrintMm, cropOptionsFromStored, isBound, sealFileProblem, sealKindColor, sealKindLabel,
-  sealKindSize, storedPrintMm, toggleBinding, type Binding,
+  clampPrintMm, cropOptionsFromStored, cropRequestRect, isBound, sealKindColor, sealKindLabel, sealKindSize, storedPrintMm,
+  toggleBinding, type Binding,
 } from './sealKinds'
 
 describe('kinds', () => {
@@ -16,14 +17,17 @@ describe('kinds', () => {
   })
 })
 
-describe('file check', () => {
-  it.each([
-    [{ type: 'image/png', size: MAX_SEAL_FILE_BYTES }, null],
-    [{ type: 'image/png', size: MAX_SEAL_FILE_BYTES + 1 }, '图片不能超过 10MB'],
-    [{ type: 'application/pdf', size: 10 }, '请选择图片文件'],
-    [{ type: '', size: 10 }, '请选择图片文件'],
-  ])('%j → %j', (file, problem) => {
-    expect(sealFileProblem(file)).toBe(problem)
+describe('cropRequestRect', () => {
+  it('runs to the right edge of the image', () => {
+    const fit = fitImage(1000, 600)
+    const rect = cropRequestRect({ x: 100, y: 0, w: fit.width - 100, h: 50 }, fit.scale, 1000, 600)
+    expect(rect.w).toBe(1000 - rect.x)
+    expect(rect.y).toBe(0)
+  })
+  it('keeps whole pixels inside the image', () => {
+    const fit = fitImage(3, 2)
+    expect(cropRequestRect({ x: fit.width, y: fit.height, w: 8, h: 8 }, fit.scale, 3, 2)).toEqual({ x: 2, y: 1, w: 1, h: 1 })
+    expect(cropRequestRect({ x: 0, y: 0, w: 0, h: 0 }, 1, 10, 10)).toEqual({ x: 0, y: 0, w: 1, h: 1 })
   })
 })
 

@@ -1,5 +1,7 @@
 // Seal kinds, the binding grid's document types and the page-side rules of the seals page.
 
+import { outputSize, type Rect } from './crop'
+
 export interface SealKindInfo {
   kind: string
   label: string
@@ -88,13 +90,12 @@ export function toggleBinding(bindings: readonly Binding[], docType: string, sea
   ]
 }
 
-export const MAX_SEAL_FILE_BYTES = 10 * 1024 * 1024
-
-/** The page's own check of a chosen file, before any upload: an error text, or null when fine. */
-export function sealFileProblem(file: { type: string; size: number }): string | null {
-  if (!file.type.startsWith('image/')) return '请选择图片文件'
-  if (file.size > MAX_SEAL_FILE_BYTES) return '图片不能超过 10MB'
-  return null
+/** The crop rectangle sent to the server: whole source pixels kept inside the image; w or h may end below 1. */
+export function cropRequestRect(selection: Rect, scale: number, naturalWidth: number, naturalHeight: number): Rect {
+  const x = Math.min(Math.max(Math.round(selection.x / scale), 0), Math.max(0, naturalWidth - 1))
+  const y = Math.min(Math.max(Math.round(selection.y / scale), 0), Math.max(0, naturalHeight - 1))
+  const size = outputSize(selection, scale)
+  return { x, y, w: Math.min(size.w, naturalWidth - x), h: Math.min(size.h, naturalHeight - y) }
 }
 
 export const MIN_PRINT_MM = 4
