@@ -101,8 +101,9 @@ test('the customs set renders its four sheets with currency, Incoterm and amount
 
 test('a deal without items and a damaged snapshot still render with their defaults', async () => {
   const deal = await makeDeal(ctx.app, { items: [] })
-  const made = await ctx.app.api('POST', `/deals/${deal.id}/generate`, { types: ['quotation', 'decl'] })
+  const made = await ctx.app.api('POST', `/deals/${deal.id}/generate`, { types: ['quotation', 'decl', 'pi'] })
   const quotationId = made[0].id
+  const piId = made[2].id
   const page = await openPage(ctx.browser, ctx.app, `/deals/${deal.id}/preview?type=quotation`)
   const sheet = page.locator('.sheet.sheet-quotation')
   await sheet.waitFor()
@@ -119,6 +120,17 @@ test('a deal without items and a damaged snapshot still render with their defaul
   await fallback.waitFor()
   assert.equal(await fallback.locator('.doc-title-en').innerText(), 'DOCUMENT')
   assert.equal(await fallback.locator('.doc-party-seller .doc-party-name').innerText(), '—')
+
+  // Members of the wrong type and a seal whose file is gone: defaults and an empty slot.
+  const odd = JSON.stringify({ doc_type: 'pi', deal: 'x', items: 'none', total_amount: 'abc',
+    seals: [{ url: '/uploads/seals/final/424242.png', slot: 'bottom_left' }, null] })
+  execFileSync('sqlite3', [ctx.app.dbPath, `UPDATE documents SET snapshot_json = '${odd}' WHERE id = ${piId}`])
+  await page.goto(ctx.app.url(`/deals/${deal.id}/preview?doc=${piId}`))
+  const pi = page.locator('.sheet.sheet-pi')
+  await pi.waitFor()
+  assert.equal(await pi.locator('.doc-items-empty').innerText(), '无明细')
+  assert.deepEqual(await pi.locator('.doc-items-total td').allInnerTexts(), ['合计 ()', '0.00'])
+  await page.waitForFunction(() => document.querySelectorAll('.seal-slot img').length === 0)
   assert.deepEqual(page.problems, [])
   await page.context().close()
 })
