@@ -77,12 +77,19 @@ test('the customs set renders its four sheets with currency, Incoterm and amount
   const cinv = await selectEntry(page, { key: 'cinv', label: '报关发票 (EN)' })
   assert.deepEqual((await cinv.locator('.cx-goods thead th').allInnerTexts()).slice(5), ['UNIT PRICE (EUR)', 'EXTENSION (EUR)'])
   assert.equal(await cinv.locator('.cx-words').innerText(), 'SAY TOTAL: EUR TWO HUNDRED FIFTY ONE ONLY')
-  assert.match(await cinv.locator('.cx-info').innerText(), /Marks & Nos\.\s+ACME/)
+  const info = await cinv.locator('.cx-info').innerText()
+  assert.match(info, /Marks & Nos\.\s+ACME/)
+  assert.match(info, /Seller\s+NINGBO ACME TRADING CO\., LTD\./)
+  assert.match(info, /Consignee\s+Hansa Handel GmbH/)
+  assert.match(await cinv.locator('.cx-number-line').innerText(), /Invoice No\.: CINV-\d{4}-000001/)
+  assert.equal(await cinv.locator('.cx-total td').last().innerText(), 'EUR 251.25')
   assert.equal(await cinv.locator('.cx-origin').innerText(), 'We hereby certify that the goods are of CHINESE ORIGIN.')
 
   const cpl = await selectEntry(page, { key: 'cpl', label: '报关箱单 (EN)' })
   assert.deepEqual(await cpl.locator('.cx-total td').allInnerTexts(), ['TOTAL:', '201', '3 CARTONS', '20.00', '24.00'])
   assert.equal(await cpl.locator('.cx-words').count(), 0)
+  assert.match(await cpl.locator('.cx-number-line').innerText(), /Invoice No\.: CPL-\d{4}-000001/)
+  assert.match(await cpl.locator('.cx-pl-totals').innerText(), /Total Packages: 3 CARTONS/)
 
   const decl = await selectEntry(page, { key: 'decl', label: '海关报关单' })
   assert.equal(await decl.locator('.decl-title').innerText(), '中华人民共和国海关出口货物报关单')
@@ -90,6 +97,7 @@ test('the customs set renders its four sheets with currency, Incoterm and amount
   assert.match(grid, /境内发货人 \(91330200MA2AAAAA1X\)\s+宁波某贸易有限公司/)
   assert.match(grid, /境外收货人\s+Hansa Handel GmbH/)
   assert.match(grid, /指运港\s+HAMBURG/)
+  assert.match(grid, /合同协议号\s+DECL-\d{4}-000001/)
   const firstGoods = await decl.locator('.decl-goods tbody tr').first().locator('td').allInnerTexts()
   assert.deepEqual(firstGoods.map((t) => t.replace(/\n+/g, '|')), [
     '1', '69120010', 'Ceramic cup 1|C-1', '100PCS|10千克', '1.25|125.00|EUR', '中国', '美国', '—', '照章征税',
