@@ -123,3 +123,22 @@ test('a refused DOCX export shows the server message and leaves the page usable'
   assert.equal(await page.getByRole('button', { name: '导出 DOCX' }).isEnabled(), true)
   await page.context().close()
 })
+
+test('a PDF export that fails shows its message and restores the zoom', async () => {
+  const page = await previewOf(['ci'], sampleItems(2))
+  await page.route('**/assets/jspdf*', (route) => route.abort())
+  await page.getByTitle('缩小').click()
+  await page.getByRole('button', { name: '导出 PDF' }).click()
+  const message = page.locator('.error-line', { hasText: /^PDF 导出失败：.+/ })
+  await message.waitFor()
+  assert.match(await page.locator('.sheet-scaler').getAttribute('style'), /scale\(0\.9\)/)
+  assert.equal(await page.getByRole('button', { name: '导出 PDF' }).isEnabled(), true)
+  // The message stays until the next export, which works again once the library loads.
+  await page.unroute('**/assets/jspdf*')
+  const download = page.waitForEvent('download')
+  await page.getByRole('button', { name: '导出 PDF' }).click()
+  await download
+  assert.equal(await message.count(), 0)
+  assert.deepEqual(page.problems, [])
+  await page.context().close()
+})
