@@ -125,10 +125,15 @@ test('products: a CSV and an xlsx file are imported through the dialog', async (
   assert.equal(await chooser.inputValue(), '')
 
   const xlsx = readFileSync(join(repoRoot, 'tests', 'fixtures', 'import', 'cells.xlsx'))
-  await chooser.setInputFiles({ name: 'cells.xlsx', mimeType: 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet', buffer: xlsx })
-  await page.locator('.toast', { hasText: /^成功导入 \d+ 条/ }).waitFor()
-  const after = (await ctx.app.list('products')).length
-  assert.ok(after > before + 2, `${before} -> ${after}`)
+  const [reply] = await Promise.all([
+    page.waitForResponse((r) => r.url().endsWith('/api/products/import')),
+    chooser.setInputFiles({ name: 'cells.xlsx', mimeType: 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet', buffer: xlsx }),
+  ])
+  const { imported, skipped } = (await reply.json()).data
+  assert.ok(imported > 0)
+  const words = `成功导入 ${imported} 条` + (skipped ? `，跳过 ${skipped} 条` : '')
+  await page.locator('.toast', { hasText: new RegExp(`^${words}$`) }).waitFor()
+  assert.equal((await ctx.app.list('products')).length, before + 2 + imported)
 
   await chooser.setInputFiles({ name: 'bad.csv', mimeType: 'text/csv', buffer: Buffer.alloc(0) })
   await page.locator('.error-line').waitFor()

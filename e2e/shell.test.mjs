@@ -119,6 +119,10 @@ test('login: 401 shows the dialog, the token is stored and the page loads', asyn
     assert.equal(await page.locator('#login-password').getAttribute('placeholder'), '请输入访问密码')
     assert.equal(await page.locator('.dots .dot').first().getAttribute('aria-label'), '切换到第 1 张')
     await screenshot(page, 'login-dialog')
+    // Behind the dialog the guarded lists failed quietly: figures 0 and the empty state.
+    await page.locator('.empty-state', { hasText: '暂无待处理业务单，点击此处新建' }).waitFor({ state: 'attached' })
+    const values = await page.locator('.card-value').evaluateAll((cards) => cards.map((c) => c.textContent))
+    assert.deepEqual(values, ['0单', '0单', '0份', '0 / 0'])
     await page.fill('#login-password', 'wrong')
     await page.click('button.submit')
     await page.locator('.login-error').waitFor()
