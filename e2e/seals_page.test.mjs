@@ -71,6 +71,11 @@ test('upload, crop and bind a seal; a newly generated document shows it in the s
   await width.blur()
   assert.equal(await width.inputValue(), '200')
   await dialog.locator('.crop-print-h input').fill('40')
+  await dialog.locator('.crop-remove-bg').uncheck()
+  await dialog.locator('.crop-threshold').evaluate((range) => {
+    range.value = '230'
+    range.dispatchEvent(new Event('input', { bubbles: true }))
+  })
   await dialog.getByRole('button', { name: '上传并裁剪' }).click()
   await page.locator('.notice-line', { hasText: /^裁剪完成（选区 400×300px → 成品 \d+×\d+px）$/ }).waitFor()
   assert.equal(await page.locator('.seal-crop-dialog').count(), 0)
@@ -79,11 +84,24 @@ test('upload, crop and bind a seal; a newly generated document shows it in the s
     { x: crop.body.x, y: crop.body.y, w: crop.body.w, h: crop.body.h, pw: crop.body.print_w_mm, ph: crop.body.print_h_mm },
     { x: 0, y: 0, w: 400, h: 300, pw: 200, ph: 40 },
   )
-  assert.deepEqual([crop.body.rotate, crop.body.remove_bg, crop.body.threshold, crop.body.color_mode], [0, true, 245, 'original'])
+  assert.deepEqual([crop.body.rotate, crop.body.remove_bg, crop.body.threshold, crop.body.color_mode], [0, false, 230, 'original'])
 
   const chip = page.locator('.seal-card[data-kind="official"] .seal-chip')
   await chip.locator('.seal-chip-size', { hasText: '200×40mm' }).waitFor()
   assert.match(await chip.locator('img').getAttribute('src'), /^\/uploads\/seals\/final\/\d+\.png$/)
+
+  // A re-crop starts from the stored options and the raw picture, and uploads nothing.
+  await chip.getByRole('button', { name: '裁剪' }).click()
+  await dialog.waitFor()
+  assert.equal(await dialog.locator('.dialog-title').innerText(), '裁剪 · 测试公章')
+  assert.equal(await dialog.locator('.crop-remove-bg').isChecked(), false)
+  assert.equal(await dialog.locator('.crop-threshold').inputValue(), '230')
+  assert.equal(await dialog.locator('.crop-print-w input').inputValue(), '200')
+  assert.match(await dialog.locator('.crop-figures').innerText(), /原图：400 × 300 px/)
+  const uploads = api.filter((r) => r.method === 'POST' && r.path === '/api/seals').length
+  await dialog.getByRole('button', { name: '保存裁剪' }).click()
+  await page.locator('.notice-line', { hasText: /^裁剪完成/ }).waitFor()
+  assert.equal(api.filter((r) => r.method === 'POST' && r.path === '/api/seals').length, uploads)
 
   const row = page.locator('.binding-grid tr[data-id]')
   await row.locator('input[data-type="quotation"]').check()
@@ -143,6 +161,17 @@ test('the page refuses files that are no pictures and ignores EXIF orientation o
   assert.match(await dialog.locator('.crop-figures').innerText(), /原图：400 × 300 px/)
   await dialog.getByRole('button', { name: '取消' }).click()
   assert.equal(await page.locator('.seal-crop-dialog').count(), 0)
+
+  // A signature that nothing shows is deleted with its files.
+  page.on('dialog', (d) => d.accept())
+  await uploadThroughPage(page, '手写签名', '', stampPicture('sign.png'))
+  assert.equal(await page.locator('.seal-crop-dialog .crop-print-h input').inputValue(), '14')
+  await page.getByRole('button', { name: '上传并裁剪' }).click()
+  const chip = page.locator('.seal-card[data-kind="signature"] .seal-chip')
+  await chip.locator('.seal-chip-name', { hasText: '手写签名' }).waitFor()
+  await chip.getByRole('button', { name: '删除' }).click()
+  await page.locator('.notice-line', { hasText: /^已删除$/ }).waitFor()
+  await page.waitForFunction(() => document.querySelectorAll('.seal-card[data-kind="signature"] .seal-chip').length === 0)
   assert.deepEqual(page.problems, [])
   await page.context().close()
 })
