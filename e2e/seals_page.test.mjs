@@ -145,7 +145,7 @@ test('the page refuses files that are no pictures and ignores EXIF orientation o
   const notImage = join(dir, 'notes.txt')
   writeFileSync(notImage, 'not a picture')
   await page.locator('.seal-file-input').setInputFiles(notImage)
-  await page.locator('.error-line', { hasText: '请选择图片文件' }).waitFor()
+  await page.locator('.seal-upload-dialog .error-line', { hasText: '请选择图片文件' }).waitFor()
 
   // Stored 400 × 300 with an orientation tag that would turn it upright to 300 × 400.
   const rotated = withOrientationSix(stampPicture('rotated.jpg'))
