@@ -47,6 +47,12 @@ test('printing shows only the sheet: portrait A4 for a common sheet, landscape f
   const ci = await printToPdf(page, 'print-ci')
   assert.equal(ci.pages, 1)
   assert.ok(isA4(ci, 'portrait'), JSON.stringify(ci))
+
+  // Once the sheet is gone, another page prints as it is.
+  await page.locator('nav.side-nav .nav-item', { hasText: '历史单据' }).click()
+  await page.locator('.history-table').waitFor()
+  await page.emulateMedia({ media: 'print' })
+  assert.equal(await page.locator('.history-table').isVisible(), true)
   await page.context().close()
 })
 
