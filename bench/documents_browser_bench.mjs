@@ -63,16 +63,31 @@ async function main() {
     const captures = []
     let pages = 0
     for (let i = 0; i < ROUNDS; i += 1) {
-      const started = Date.now()
       const download = page.waitForEvent('download')
-      await page.getByRole('button', { name: '导出 PDF' }).click()
+      // Timed inside the page: from the click to the export's own success notice.
+      exports.push(
+        await page.evaluate(
+          () =>
+            new Promise((resolve) => {
+              const button = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === '导出 PDF')
+              const done = () => [...document.querySelectorAll('.notice-line')].some((n) => n.textContent.includes('PDF 已导出'))
+              const start = performance.now()
+              const observer = new MutationObserver(() => {
+                if (!done()) return
+                observer.disconnect()
+                resolve(performance.now() - start)
+              })
+              observer.observe(document.body, { childList: true, subtree: true, characterData: true })
+              button.click()
+            }),
+        ),
+      )
       const file = await download
-      exports.push(Date.now() - started)
       const path = join(out, `export-${i}.pdf`)
       await file.saveAs(path)
       pages = pdfFacts(path).pages
-      await page.getByRole('button', { name: '导出 PDF' }).waitFor({ state: 'visible' })
-      await page.waitForFunction(() => ![...document.querySelectorAll('button')].some((b) => b.textContent.includes('导出中…')))
+      // Let the notice go so that the next round waits for its own.
+      await page.waitForFunction(() => ![...document.querySelectorAll('.notice-line')].some((n) => n.textContent.includes('PDF 已导出')))
 
       captures.push(
         await page.evaluate(async () => {

@@ -22,12 +22,26 @@ export async function sheetToPdf(sheet: HTMLElement, landscape: boolean, fileNam
   page.height = plan.pageCanvasHeight
   const context = page.getContext('2d')
   if (!context) throw new Error('当前浏览器不支持 Canvas')
-  plan.slices.forEach((slice, index) => {
+  for (const [index, slice] of plan.slices.entries()) {
     context.fillStyle = '#ffffff'
     context.fillRect(0, 0, page.width, page.height)
     context.drawImage(capture, 0, slice.offset, capture.width, slice.rows, 0, 0, capture.width, slice.rows)
     if (index > 0) pdf.addPage()
-    pdf.addImage(page.toDataURL('image/jpeg', 0.95), 'JPEG', 0, 0, plan.pageWidthMm, plan.pageHeightMm)
-  })
+    pdf.addImage(await jpegBytes(page), 'JPEG', 0, 0, plan.pageWidthMm, plan.pageHeightMm)
+  }
   pdf.save(fileName)
+}
+
+// The page as JPEG bytes; handing jsPDF bytes spares it decoding a data URL.
+function jpegBytes(canvas: HTMLCanvasElement): Promise<Uint8Array> {
+  return new Promise((resolve, reject) => {
+    canvas.toBlob(
+      (blob) => {
+        if (!blob) reject(new Error('生成图片失败'))
+        else blob.arrayBuffer().then((buffer) => resolve(new Uint8Array(buffer)), reject)
+      },
+      'image/jpeg',
+      0.95,
+    )
+  })
 }
