@@ -262,3 +262,17 @@ test('the deal list filters, trims its search and deletes after asking', async (
   assert.equal(confirms[0], `确定删除业务单「#${title.slice(5)}」吗？明细会一并删除，不可恢复。`)
   await page.context().close()
 })
+
+test('a failed load shows the server message, else the page fallback, and empties the list', async () => {
+  const page = await openPage(ctx.browser, ctx.app, null)
+  await page.route('**/api/deals', (route) =>
+    route.fulfill({ status: 500, contentType: 'application/json', body: '{"code":500,"data":null,"message":"查询失败: disk I/O error"}' }))
+  await page.goto(ctx.app.url('/deals'))
+  await page.locator('.error-line', { hasText: '查询失败: disk I/O error' }).waitFor()
+  await page.unroute('**/api/deals')
+  await page.route('**/api/deals?*', (route) => route.abort())
+  await page.fill('.toolbar .search', 'x')
+  await page.locator('.error-line', { hasText: '加载失败' }).waitFor()
+  assert.equal(await page.locator('.footer-count').innerText(), '共 0 条业务单')
+  await page.context().close()
+})

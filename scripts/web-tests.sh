@@ -11,7 +11,7 @@ cd "$root/web"
 npx vitest run --reporter=default > "$logs/vitest.log" 2>&1
 unit_rc=$?
 cat "$logs/vitest.log"
-unit_line=$(grep -E '^ *Tests ' "$logs/vitest.log" | sed 's/\x1b\[[0-9;]*m//g' | tail -1 | sed 's/^ *//')
+unit_line=$(sed 's/\x1b\[[0-9;]*m//g' "$logs/vitest.log" | grep -E '^ *Tests ' | tail -1 | sed 's/^ *//')
 
 ZENTAVORO_EXE="$build/zentavoro" ZENTAVORO_SCREENSHOTS="$build/e2e-screenshots" \
   node --test --test-concurrency=1 --test-reporter=spec "$root/e2e/" > "$logs/e2e.log" 2>&1
