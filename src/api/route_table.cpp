@@ -4,23 +4,20 @@
 #include <iterator>
 
 #include "api/auth.h"
+#include "api/static_assets.h"
 
 namespace zv::api {
 
 namespace {
 
-// Until the web interface is served, every path that no route takes is simply absent.
-http::Reply not_found_fallback(http::Context&) {
-    return http::bare(404);
-}
-
 using RouteGroup = http::RouteTable (*)(const AppState&);
 
 // Every group, in the order their rows are tried.
-constexpr std::array<RouteGroup, 13> kGroups{
-    core_routes,     record_routes,   history_routes, logo_routes, deal_routes,
-    sequence_routes, document_routes, docx_routes,    seal_routes, template_routes,
-    import_routes,   auth_routes,     search_routes,
+constexpr std::array<RouteGroup, 17> kGroups{
+    core_routes,     record_routes,   history_routes, logo_routes,   deal_routes,
+    sequence_routes, document_routes, docx_routes,    seal_routes,   template_routes,
+    import_routes,   settings_routes, auth_routes,    backup_routes, autostart_routes,
+    search_routes,   update_routes,
 };
 
 void append(http::RouteTable& all, http::RouteTable group) {
@@ -33,7 +30,8 @@ void append(http::RouteTable& all, http::RouteTable group) {
 http::ServerOptions build_server_options(const AppState& state) {
     http::ServerOptions options;
     for (auto const group : kGroups) append(options.routes, group(state));
-    options.fallback = not_found_fallback;
+    options.fallback = serve_web_asset;
+    options.fallback_inline = true;  // stored bytes only, nothing blocks
     options.guard = [state](const http::Request& request, const http::RouteMatch& match) {
         return request_layer(state, request, match);
     };

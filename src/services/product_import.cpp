@@ -21,7 +21,7 @@ constexpr char kNoSheet[] = "Excel 无工作表";
 constexpr char kUnreadableSheet[] = "读取工作表失败: ";
 constexpr char kUnsupportedFormat[] = "仅支持 xlsx / xls / csv 格式";
 constexpr char kNoData[] = "文件无数据";
-constexpr char kInsertFailed[] = "写入产品失败";
+constexpr char kInsertProductFailed[] = "写入产品失败";
 
 constexpr char kInsertHead[] =
     "INSERT INTO products (name, spec_model, hs_code, unit, unit_price, currency, gross_weight, "
@@ -60,10 +60,10 @@ const std::string& batch_insert_sql() {
 
 Result<std::string, AppError> read_import_clock(db::Connection& conn) {
     auto clock = conn.prepare_cached(kImportClockSql);
-    if (!clock) return fail(step_failed(kInsertFailed, clock.error()));
+    if (!clock) return fail(step_failed(kInsertProductFailed, clock.error()));
     auto has_row = clock->step();
-    if (!has_row) return fail(step_failed(kInsertFailed, has_row.error()));
-    if (!*has_row) return fail(step_failed(kInsertFailed, "the clock gave no time"));
+    if (!has_row) return fail(step_failed(kInsertProductFailed, has_row.error()));
+    if (!*has_row) return fail(step_failed(kInsertProductFailed, "the clock gave no time"));
     return clock->column_text(0);
 }
 
@@ -273,9 +273,9 @@ Result<ImportResult, AppError> insert_products(db::Connection& conn, const Impor
     auto const now = read_import_clock(conn);
     if (!now) return fail(now.error());
     auto insert = conn.prepare_cached(single_insert_sql());
-    if (!insert) return fail(step_failed(kInsertFailed, insert.error()));
+    if (!insert) return fail(step_failed(kInsertProductFailed, insert.error()));
     auto batch_insert = conn.prepare_cached(batch_insert_sql());
-    if (!batch_insert) return fail(step_failed(kInsertFailed, batch_insert.error()));
+    if (!batch_insert) return fail(step_failed(kInsertProductFailed, batch_insert.error()));
 
     std::int64_t imported = 0;
     std::vector<ProductCells> batch;
@@ -286,7 +286,7 @@ Result<ImportResult, AppError> insert_products(db::Connection& conn, const Impor
         statement.bind_borrowed(*now);
         for (auto const& product : batch) bind_product(statement, product);
         if (auto done = statement.run(); !done)
-            return fail(step_failed(kInsertFailed, done.error()));
+            return fail(step_failed(kInsertProductFailed, done.error()));
         imported += static_cast<std::int64_t>(batch.size());
         batch.clear();
         return {};

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <utility>
 
+#include "db/query.h"
 #include "db/repository.h"
 #include "db/row_json_text.h"
 #include "services/amounts.h"
@@ -141,10 +142,7 @@ Result<std::optional<DealTexts>, DealTextsError> read_deal_texts(db::Connection&
 }
 
 Result<nlohmann::json> load_bound_seals(db::Connection& conn, std::string_view doc_type) {
-    auto stmt = conn.prepare_cached(kBoundSealsSql);
-    if (!stmt) return fail(step_text(kSealsFailed, stmt.error()));
-    stmt->bind(doc_type);
-    auto rows = db::rows_to_json(*stmt);
+    auto rows = db::query_rows(conn, kBoundSealsSql, doc_type);
     if (!rows) return fail(step_text(kSealsFailed, rows.error()));
     for (auto& seal : *rows) seal["url"] = seal_url(seal.value("image_path", nlohmann::json()));
     return std::move(*rows);

@@ -34,8 +34,6 @@ constexpr std::size_t kTestWorkerThreads = 4;
 constexpr char kUpsertSetting[] =
     "INSERT INTO settings (key, value) VALUES (?1, ?2) "
     "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
-constexpr char kSelectSetting[] = "SELECT value FROM settings WHERE key = ?1";
-
 HttpResult to_result(bhttp::response<bhttp::string_body>& res) {
     HttpResult out;
     out.status = res.result_int();
@@ -234,14 +232,8 @@ void TestServer::set_setting(const std::string& key, const std::string& value) {
 }
 
 std::string TestServer::setting(const std::string& key) {
-    auto conn = impl_->state.db->acquire();
-    if (!conn) return {};
-    auto stmt = (**conn).prepare(kSelectSetting);
-    if (!stmt) return {};
-    stmt->bind(key);
-    auto row = stmt->step();
-    if (!row || !*row) return {};
-    return stmt->column_text(0);
+    auto value = db::read_setting(*impl_->state.db, key);
+    return value ? value->value_or(std::string()) : std::string();
 }
 
 Headers TestServer::login(const std::string& password) {

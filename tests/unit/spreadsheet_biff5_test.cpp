@@ -112,17 +112,21 @@ TEST(Biff5Reader, DecodesTextByTheWorkbookCodePage) {
     }
 }
 
-TEST(Biff5Reader, ReadsDatesOfBothDateSystemsAsDates) {
-    for (bool const dates_1904 : {false, true}) {
-        std::string const cells =
-            biff5::number(0, 0, 44000, biff5::kDateStyle) + biff5::number(0, 1, 44000);
-        auto workbook =
-            sheets::open_workbook(biff5::build({1252, dates_1904, "0", {{"S", cells}}}));
+// 2024-03-01 is day 45352 of the 1900 date system and day 43890 of the 1904 one.
+TEST(Biff5Reader, ReadsDatesOfBothDateSystemsAsTheSameDay) {
+    for (auto const& [dates_1904, serial] : {std::pair{false, 45352.0}, std::pair{true, 43890.0}}) {
+        std::string const cells = biff5::number(0, 0, serial, biff5::kDateStyle) +
+                                  biff5::number(0, 1, serial) +
+                                  biff5::number(0, 2, serial + 0.5, biff5::kCustomStyle);
+        auto workbook = sheets::open_workbook(
+            biff5::build({1252, dates_1904, "yyyy-mm-dd hh:mm", {{"S", cells}}}));
         ASSERT_TRUE(workbook) << workbook.error();
         auto range = (*workbook)->worksheet_range("S");
         ASSERT_TRUE(range) << range.error();
-        EXPECT_EQ(describe(range->at(0, 0)), "datetime") << dates_1904;
-        EXPECT_EQ(describe(range->at(0, 1)), "number:44000") << dates_1904;
+        EXPECT_EQ(range->at(0, 0), (sheets::Cell{sheets::DateTime{45352}})) << dates_1904;
+        EXPECT_EQ(range->at(0, 2), (sheets::Cell{sheets::DateTime{45352.5}})) << dates_1904;
+        // A plain number is no date and keeps its value.
+        EXPECT_EQ(describe(range->at(0, 1)), "number:" + services::plain_decimal_text(serial));
     }
 }
 
@@ -201,8 +205,13 @@ std::vector<std::string> described(const std::string& bytes) {
     auto range = (*workbook)->worksheet_range(out.at(0));
     EXPECT_TRUE(range) << range.error();
     if (!range) return out;
-    for (auto const& cell : range->cells())
-        out.push_back(sheets::cell_name(cell.row, cell.column) + " " + describe(cell.value));
+    for (auto const& cell : range->cells()) {
+        std::string text = sheets::cell_name(cell.row, cell.column) + " " + describe(cell.value);
+        // A date's serial too: the same day must come out of either date system.
+        if (auto const* date = std::get_if<sheets::DateTime>(&cell.value))
+            text += " " + std::to_string(date->serial);
+        out.push_back(text);
+    }
     return out;
 }
 
@@ -253,10 +262,7 @@ TEST(Biff5Reader, GivesTheProductsOfTheSameWorkbookSavedAsExcel97) {
         {"japanese_932.xls", product_book(932, false, {kJapaneseSjis, "\xB6\xC0\xB6\xC5"})},
         {"korean_949.xls", product_book(949, false, {"\xC7\xD1\xB1\xB9\xBE\xEE"})},
         {"big5_950.xls", product_book(950, false, {"\xA4\xA4\xA4\xE5\xAB\x7E\xA6\x57"})},
-        {"latin_1252.xls", product_book(1252, false,
-                                        {"Caf\xE9",
-                                         "Stra\xDF"
-                                         "e"})},
+        {"latin_1252.xls", product_book(1252, false, {"Caf\xE9", "Gr\xFC\xDF"})},
         {"mac_roman.xls", product_book(10000, false, {"Caf\x8E"})},
         {"dates_1904.xls", product_book(1252, true, {"Widget"})},
     };
@@ -277,13 +283,26 @@ TEST(Biff5Reader, GivesTheProductsOfTheSameWorkbookSavedAsExcel97) {
                                 "' --convert-to 'xls:MS Excel 97' --outdir " + quoted(out) +
                                 inputs + " >" + quoted(dir.path() / "soffice.log") + " 2>&1";
     ASSERT_EQ(std::system(convert.c_str()), 0) << read_file(dir.path() / "soffice.log");
+    // As xlsx too, whose readers know the 1904 date system in their own way.
+    auto const out_xlsx = dir.path() / "xlsx";
+    std::string const convert_xlsx = "HOME=" + quoted(dir.path()) +
+                                     " soffice --headless --norestore --nologo "
+                                     "'-env:UserInstallation=file://" +
+                                     (dir.path() / "profile").string() +
+                                     "' --convert-to xlsx --outdir " + quoted(out_xlsx) + inputs +
+                                     " >" + quoted(dir.path() / "soffice.log") + " 2>&1";
+    ASSERT_EQ(std::system(convert_xlsx.c_str()), 0) << read_file(dir.path() / "soffice.log");
 
     for (auto const& c : cases) {
         std::string const biff5_bytes = biff5::build(c.book);
         std::string const biff8_bytes = read_file(out / c.file);
         ASSERT_FALSE(biff8_bytes.empty())
             << c.file << ": " << read_file(dir.path() / "soffice.log");
+        std::string const xlsx_bytes =
+            read_file(out_xlsx / std::filesystem::path(c.file).replace_extension(".xlsx"));
+        ASSERT_FALSE(xlsx_bytes.empty()) << c.file;
         EXPECT_EQ(described(biff5_bytes), described(biff8_bytes)) << c.file;
+        EXPECT_EQ(described(biff5_bytes), described(xlsx_bytes)) << c.file;
         Imported const old_form = import_xls(biff5_bytes);
         Imported const new_form = import_xls(biff8_bytes);
         EXPECT_EQ(old_form.products, new_form.products) << c.file;

@@ -26,7 +26,9 @@ struct Boolean {
     bool value = false;
     bool operator==(const Boolean&) const = default;
 };
-// A number shown through a date or time format: days since the workbook's epoch.
+// A number shown through a date or time format: days since 1899-12-30, as the 1900 date
+// system counts them (a workbook in the 1904 system has its serials moved to match), or the
+// length of a duration in days.
 struct DateTime {
     double serial = 0;
     bool operator==(const DateTime&) const = default;

@@ -23,6 +23,8 @@ public:
     [[nodiscard]] static Result<CodePageDecoder> open(std::uint16_t code_page);
 
     // Bytes that the code page does not map become U+FFFD (or U+001A in single-byte pages).
+    // The converter keeps state while it works: one decoder serves one thread at a time, as
+    // a workbook does.
     [[nodiscard]] std::string decode(std::string_view bytes) const;
 
 private:

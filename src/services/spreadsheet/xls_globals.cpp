@@ -90,6 +90,8 @@ public:
                 return read_format(record);
             case kCellStyle:
                 return read_style(record);
+            case kDateMode:
+                return read_date_mode(record);
             default:
                 return {};
         }
@@ -125,6 +127,14 @@ private:
         auto const format = reader.u16();
         if (!reader.ok()) return damaged(record, "cell style");
         globals_.formats.add_cell_style(format);
+        return {};
+    }
+
+    Status read_date_mode(const BiffRecord& record) {
+        BiffReader reader(record);
+        auto const dates_1904 = reader.u16();
+        if (!reader.ok()) return damaged(record, "date system");
+        if (dates_1904 != 0) globals_.formats.use_1904_dates();
         return {};
     }
 

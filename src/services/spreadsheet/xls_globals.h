@@ -1,6 +1,7 @@
 #pragma once
 // The globals substream that opens an xls workbook stream (BIFF5 or BIFF8): the sheet list,
-// how texts are stored, the shared strings and the number formats with their cell styles.
+// how texts are stored, the shared strings, the number formats with their cell styles and the
+// date system.
 
 #include <cstdint>
 #include <string>

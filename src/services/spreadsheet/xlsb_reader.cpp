@@ -39,11 +39,13 @@ constexpr std::uint32_t kFormulaError = 11;
 constexpr std::uint32_t kSharedStringItem = 19;
 constexpr std::uint32_t kFormat = 44;
 constexpr std::uint32_t kCellStyle = 47;
+constexpr std::uint32_t kWorkbookProperties = 153;
 constexpr std::uint32_t kBundleSheet = 156;
 constexpr std::uint32_t kBeginCellStyles = 617;
 constexpr std::uint32_t kEndCellStyles = 618;
 
 constexpr std::uint32_t kNullStringUnits = 0xFFFFFFFF;
+constexpr std::uint32_t k1904DatesFlag = 0x01;
 
 Status damaged(std::string_view what) {
     return fail("damaged " + std::string(what) + " record");
@@ -222,8 +224,9 @@ public:
         auto content = archive_.read(workbook_part_, kMaxWorkbookPartBytes);
         if (!content) return fail(std::move(content.error()));
         std::vector<SheetEntry> sheets;
-        auto status = parse_records(*content, [&sheets](const Biff12Record& r) -> Status {
+        auto status = parse_records(*content, [this, &sheets](const Biff12Record& r) -> Status {
             if (r.type == kBundleSheet) return read_bundle_sheet(r.data, sheets);
+            if (r.type == kWorkbookProperties) return read_workbook_properties(r.data);
             return {};
         });
         if (!status) return fail(workbook_part_ + ": " + status.error());
@@ -249,6 +252,15 @@ public:
     }
 
 private:
+    // BrtWbProp: its flags say which date system the workbook counts in.
+    Status read_workbook_properties(std::string_view data) {
+        ByteReader reader(data);
+        auto const flags = reader.u32();
+        if (!reader.ok()) return damaged("workbook properties");
+        dates_1904_ = (flags & k1904DatesFlag) != 0;
+        return {};
+    }
+
     Status load_shared_parts() {
         if (shared_loaded_) return {};
         SharedStrings strings;
@@ -270,6 +282,7 @@ private:
                 [&collector](const Biff12Record& record) { return collector.record(record); });
             if (!status) return status;
         }
+        if (dates_1904_) formats.use_1904_dates();
         strings_ = std::move(strings);
         formats_ = std::move(formats);
         shared_loaded_ = true;
@@ -284,6 +297,7 @@ private:
     SharedStrings strings_;
     NumberFormats formats_;
     bool shared_loaded_ = false;
+    bool dates_1904_ = false;
 };
 
 }  // namespace

@@ -74,12 +74,18 @@ struct SheetEntry {
     std::string relationship_id;
 };
 
-// <sheets><sheet name="..." r:id="..."/></sheets>
+// <workbookPr date1904="1"/><sheets><sheet name="..." r:id="..."/></sheets>
 class WorkbookPartReader final : public XmlHandler {
 public:
     std::vector<SheetEntry> sheets;
+    bool dates_1904 = false;
 
     Status start_element(const XmlName& name, const XmlAttributes& attributes) override {
+        if (name.local == "workbookPr") {
+            auto const flag = attributes.get("date1904");
+            dates_1904 = flag && (*flag == "1" || *flag == "true");
+            return {};
+        }
         if (name.local != "sheet") return {};
         auto const sheet_name = attributes.get("name");
         if (!sheet_name) return fail("a sheet without a name");
@@ -379,6 +385,7 @@ public:
         for (auto& sheet : reader.sheets) {
             sheets_.add(std::move(sheet.name), sheet.relationship_id, relationships_);
         }
+        dates_1904_ = reader.dates_1904;
         return {};
     }
 
@@ -394,6 +401,7 @@ public:
         if (!formats_) {
             auto formats = read_formats(archive_, relationships_);
             if (!formats) return fail(std::move(formats.error()));
+            if (dates_1904_) formats->use_1904_dates();
             formats_ = std::move(*formats);
         }
         std::future<Result<SharedStrings>> strings;
@@ -457,6 +465,7 @@ private:
     ZipArchive archive_;
     std::string workbook_part_;
     XlsxSheetReading reading_;
+    bool dates_1904_ = false;
     std::vector<Relationship> relationships_;
     SheetDirectory sheets_;
     // Read with the first sheet, so that their limits count as the sheet's.
