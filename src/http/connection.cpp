@@ -267,11 +267,13 @@ private:
     }
 
     // Each trip to the worker pool costs two thread wake-ups, as much as the rest of a small
-    // request; a request with no body left whose guard and handler both block makes one.
+    // request; a request with no body left whose guard and handler both block makes one, a
+    // short read none.
     [[nodiscard]] bool fits_one_trip(const HeaderParser& parser, const RouteMatch& match,
                                      const Request& request) const {
-        return parser.is_done() && match.kind == RouteMatch::Kind::Found &&
-               !match.route->inline_handler && guard_blocks(request, match);
+        if (!parser.is_done() || match.kind != RouteMatch::Kind::Found) return false;
+        return match.route->short_read ||
+               (!match.route->inline_handler && guard_blocks(request, match));
     }
 
     net::awaitable<Next> guard_and_handle(const Exchange& ex, const Request& request,
@@ -282,7 +284,14 @@ private:
             Context ctx(request, std::move(match.params));
             return call_handler(match.route->handler, ctx);
         };
-        Response r = co_await on_worker(pool_for(*match.route), call);
+        // Not a conditional expression: GCC 12 mishandles the lifetime of a co_await result
+        // inside one.
+        Response r;
+        if (match.route->short_read) {
+            r = call();
+        } else {
+            r = co_await on_worker(pool_for(*match.route), call);
+        }
         co_return co_await answer(ex, std::move(r), ex.keep_alive, Next::Close);
     }
 
