@@ -1,7 +1,7 @@
 #pragma once
-// The transport's own limit: a Beast server shaped like ours (one multi-threaded io_context,
-// one coroutine per connection on its strand, keep-alive, timeouts) that answers every
-// request with one fixed answer and does nothing else.
+// The transport's own limit: a Beast server shaped like ours (one io_context per thread, each
+// connection one coroutine on the thread that accepted it, keep-alive, timeouts) that answers
+// every request with one fixed answer and does nothing else.
 
 #include <cstddef>
 #include <cstdint>
