@@ -181,12 +181,20 @@ TEST_F(ProcessTest, LocalNetworkSwitchedOffBindsLoopbackOnly) {
 }
 
 TEST_F(ProcessTest, HelperModeReportsItsFailureAndStartsNothing) {
-    program.start({"--self-update", "4242", "pkg.zip", "target.exe"});
+    auto const target = program.folder() / "target.exe";
+    write_file(target, "installed program");
+    program.start(
+        {"--self-update", "4242", (program.folder() / "pkg.zip").string(), target.string()});
     EXPECT_EQ(program.wait_for_exit(), 1);
     program.kill_and_collect();
-    EXPECT_EQ(program.stderr_text(), "self-update helper failed: 此版本不支持在线更新\n");
+    EXPECT_EQ(program.stderr_text(),
+              "self-update helper failed: 打开更新包失败: No such file or directory\n");
     EXPECT_EQ(program.stdout_text(), "");
     EXPECT_FALSE(fs::exists(program.data_dir()));
+    EXPECT_EQ(read_file(target), "installed program");
+    auto const log = read_file(program.folder() / "self_update.log");
+    EXPECT_NE(log.find(" parent_pid=4242 pkg="), std::string::npos) << log;
+    EXPECT_NE(log.find(" target exe unlocked\n"), std::string::npos) << log;
 }
 
 }  // namespace
