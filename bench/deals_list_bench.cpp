@@ -14,7 +14,7 @@
 #include <string>
 
 #include "api/deal_list.h"
-#include "app/app_state.h"
+#include "api/state.h"
 #include "db/pool.h"
 #include "support/test_server.h"
 

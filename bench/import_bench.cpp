@@ -13,13 +13,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "db/database.h"
 #include "services/product_import.h"
-#include "unit/spreadsheet_test_files.h"
+#include "support/file_bytes.h"
+#include "support/spreadsheet_test_files.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 
@@ -30,27 +31,8 @@ constexpr int kConverterRuns = 3;
 constexpr char kConverter[] = "xlsx2csv";
 constexpr char kOffice[] = "soffice";
 
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        path_ = std::filesystem::temp_directory_path() /
-                ("zv-import-bench-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-ScratchFolder& scratch() {
-    static ScratchFolder folder;
+zv::test::TempDir& scratch() {
+    static zv::test::TempDir folder;
     return folder;
 }
 
@@ -63,11 +45,6 @@ bool run(std::vector<std::string> args) {
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-std::string read_file(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Product i: a name, a model, an HS code, a unit, a price, a currency, weights, a volume, a
@@ -105,7 +82,7 @@ std::string office_workbook() {
     if (!run({kOffice, "--headless", "--infilter=CSV:44,34,76,1", "--convert-to", "xlsx",
               "--outdir", scratch().path().string(), csv.string()}))
         return {};
-    return read_file(scratch().path() / "products.xlsx");
+    return zv::test::read_file(scratch().path() / "products.xlsx");
 }
 
 // Shared strings for the texts, numbers in the cells, no styles.

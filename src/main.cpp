@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "api/server_config.h"
 #include "app/desktop_shell.h"
 #include "app/logging.h"
-#include "app/server_config.h"
 #include "app/server_task.h"
 #include "app/startup.h"
 #include "app/tray_setup.h"
@@ -50,6 +50,7 @@ constexpr char kDataFolderName[] = "data";
 }  // namespace
 
 int main(int argc, char** argv) {
+    namespace api = zv::api;
     namespace app = zv::app;
     namespace platform = zv::platform;
 
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
     app::remove_leftover_helper(data_dir);
 
     platform::EventLoop loop;
-    auto config = std::make_shared<app::ServerConfig>(data_dir, port);
+    auto config = std::make_shared<api::ServerConfig>(data_dir, port);
     std::thread(app::run_server_thread, loop.proxy(), config).detach();
 
     auto tray = app::build_tray();

@@ -5,6 +5,8 @@
 #include <boost/beast/core/string.hpp>
 
 #include "api/route_table.h"
+#include "db/database.h"
+#include "db/query.h"
 #include "http/body_record.h"
 #include "http/cross_site.h"
 #include "util/password.h"
@@ -14,9 +16,11 @@ namespace zv::api {
 
 namespace {
 
-constexpr std::array<std::string_view, 7> kPublicPaths{
-    "/api/auth/login",   "/api/auth/status",     "/api/health",          "/api/config",
-    "/api/update/check", "/api/update/manifest", "/api/update/progress",
+// Public paths that no route takes yet: their group's rows will say so once it exists.
+constexpr std::array<std::string_view, 3> kPublicWithoutRoute{
+    "/api/update/check",
+    "/api/update/manifest",
+    "/api/update/progress",
 };
 constexpr std::string_view kApiPrefix = "/api/";
 constexpr std::string_view kUploadsPrefix = "/uploads/";
@@ -26,24 +30,23 @@ constexpr std::string_view kTokenCookie = "corvath_token";
 constexpr char kTokenCookieAttributes[] = "; Path=/uploads; HttpOnly; SameSite=Strict; Max-Age=";
 
 constexpr char kPasswordKey[] = "access_password";
-constexpr char kSelectSetting[] = "SELECT value FROM settings WHERE key = ?1";
 // Replaces a password kept as plain text by an earlier version, unless it changed meanwhile.
 constexpr char kUpgradePassword[] = "UPDATE settings SET value = ?1 WHERE key = ?2 AND value = ?3";
 
-constexpr char kReadSettingFailed[] = "读取设置失败: ";
+constexpr char kReadSettingFailed[] = "读取设置失败";
 constexpr char kLoginRequired[] = "需要登录";
 constexpr char kWrongPassword[] = "密码错误";
 constexpr char kCrossSiteRefused[] = "跨站请求被拒绝";
 constexpr unsigned kUnauthorized = 401;
 constexpr unsigned kForbidden = 403;
 
-bool is_public_path(std::string_view path) {
-    return std::find(kPublicPaths.begin(), kPublicPaths.end(), path) != kPublicPaths.end();
-}
-
-bool needs_guard(std::string_view path) {
-    if (is_public_path(path)) return false;
-    return path.starts_with(kApiPrefix) || path.starts_with(kUploadsPrefix);
+// Without a route, a path is guarded by where it lies.
+http::Access access_by_prefix(std::string_view path) {
+    if (std::find(kPublicWithoutRoute.begin(), kPublicWithoutRoute.end(), path) !=
+        kPublicWithoutRoute.end())
+        return http::Access::Public;
+    bool const guarded = path.starts_with(kApiPrefix) || path.starts_with(kUploadsPrefix);
+    return guarded ? http::Access::Login : http::Access::Public;
 }
 
 // The value of the cookie `name` in the request's Cookie headers, "" when absent.
@@ -65,12 +68,19 @@ std::string cookie_value(const http::Request& request, std::string_view name) {
     return {};
 }
 
-bool has_live_token(const app::AppState& state, const http::Request& request) {
-    auto const now = app::TokenStore::Clock::now();
+bool has_live_token(const AppState& state, const http::Request& request) {
+    auto const now = TokenStore::Clock::now();
     if (state.tokens->is_live(bearer_token(request.header("Authorization")), now)) return true;
     if (!request.path.starts_with(kUploadsPrefix)) return false;
     std::string const cookie = cookie_value(request, kTokenCookie);
     return !cookie.empty() && state.tokens->is_live(cookie, now);
+}
+
+// The access password as stored, "" when none is set (or its row is missing).
+Result<std::string> stored_password(db::Pool& pool) {
+    auto stored = db::read_setting(pool, kPasswordKey);
+    if (!stored) return fail(std::move(stored).error());
+    return stored->value_or(std::string());
 }
 
 // A stored plain-text password is replaced by its hash; failing that, the next login retries.
@@ -80,56 +90,41 @@ void upgrade_legacy_password(db::Pool& pool, const std::string& stored,
     if (!hash) return;
     auto conn = pool.acquire();
     if (!conn) return;
-    auto stmt = (**conn).prepare_cached(kUpgradePassword);
-    if (!stmt) return;
-    stmt->bind_all(*hash, kPasswordKey, stored);
-    (void)stmt->run();
+    (void)db::execute(**conn, kUpgradePassword, *hash, kPasswordKey, stored);
 }
 
-http::Reply login(http::Context& ctx) {
+http::Reply login(const AppState& state, http::Context& ctx) {
     auto body = ctx.json_body();
     if (!body) return std::move(body).error();
     http::BodyRecord const record(*body, "LoginBody", ctx.request().body);
     auto password = record.required_string("password");
     if (!password) return std::move(password).error();
 
-    db::Pool& pool = *ctx.state().db;
-    auto stored = get_setting(pool, kPasswordKey);
-    if (!stored) return http::internal_error(kReadSettingFailed + stored.error());
+    db::Pool& pool = *state.db;
+    auto stored = stored_password(pool);
+    if (!stored) return step_failed(kReadSettingFailed, stored.error());
     if (!stored->empty()) {
-        if (!verify_password(*stored, *password)) return http::bad_request(kWrongPassword);
+        if (!verify_password(*stored, *password)) return bad_request(kWrongPassword);
         if (!is_password_hash(*stored)) upgrade_legacy_password(pool, *stored, *password);
     }
 
     std::string token = uuid_v4();
-    ctx.state().tokens->insert(token, app::TokenStore::Clock::now() + app::kTokenLifetime);
-    auto const lifetime = app::kTokenLifetime.count();
+    state.tokens->insert(token, TokenStore::Clock::now() + kTokenLifetime);
+    auto const lifetime = kTokenLifetime.count();
     http::Response response = http::ok_envelope({{"expires_in", lifetime}, {"token", token}});
     response.header("Set-Cookie", std::string(kTokenCookie) + "=" + token + kTokenCookieAttributes +
                                       std::to_string(lifetime));
     return response;
 }
 
-http::Reply auth_status(http::Context& ctx) {
-    auto stored = get_setting(*ctx.state().db, kPasswordKey);
+http::Reply auth_status(const AppState& state, http::Context&) {
+    auto stored = stored_password(*state.db);
     // A setting that cannot be read counts as no password here.
     bool const required = stored.ok() && !stored->empty();
     return http::ok_envelope({{"password_required", required}});
 }
 
 }  // namespace
-
-Result<std::string> get_setting(db::Pool& pool, std::string_view key) {
-    auto conn = pool.acquire();
-    if (!conn) return fail(std::move(conn).error());
-    auto stmt = (**conn).prepare_cached(kSelectSetting);
-    if (!stmt) return fail(std::move(stmt).error());
-    stmt->bind(key);
-    auto row = stmt->step();
-    if (!row) return fail(std::move(row).error());
-    if (!*row) return std::string();
-    return stmt->column_text(0);
-}
 
 std::string bearer_token(std::string_view authorization) {
     bool const readable = std::all_of(authorization.begin(), authorization.end(),
@@ -138,31 +133,42 @@ std::string bearer_token(std::string_view authorization) {
     return std::string(authorization.substr(kBearerPrefix.size()));
 }
 
-std::optional<http::Response> auth_guard(const app::AppState& state, const http::Request& request) {
-    if (!needs_guard(request.path)) return std::nullopt;
-    auto stored = get_setting(*state.db, kPasswordKey);
-    if (!stored)
-        return http::error_response(http::internal_error(kReadSettingFailed + stored.error()));
+http::Access access_of(const http::Request& request, const http::RouteMatch& match) {
+    if (match.kind == http::RouteMatch::Kind::NotFound) return access_by_prefix(request.path);
+    return match.access;
+}
+
+std::optional<http::Response> auth_guard(const AppState& state, const http::Request& request,
+                                         const http::RouteMatch& match) {
+    if (access_of(request, match) == http::Access::Public) return std::nullopt;
+    auto stored = stored_password(*state.db);
+    if (!stored) return http::error_response(step_failed(kReadSettingFailed, stored.error()));
     if (stored->empty()) return std::nullopt;
     if (has_live_token(state, request)) return std::nullopt;
-    return http::error_response(http::app_error(kUnauthorized, kLoginRequired));
+    return http::error_response(app_error(kUnauthorized, kLoginRequired));
 }
 
-std::optional<http::Response> request_layer(const app::AppState& state,
-                                            const http::Request& request) {
+std::optional<http::Response> request_layer(const AppState& state, const http::Request& request,
+                                            const http::RouteMatch& match) {
     if (http::is_cross_site_request(request, http::machine_host_name()))
-        return http::error_response(http::app_error(kForbidden, kCrossSiteRefused));
-    return auth_guard(state, request);
+        return http::error_response(app_error(kForbidden, kCrossSiteRefused));
+    return auth_guard(state, request, match);
 }
 
-bool request_layer_may_block(const http::Request& request) {
-    return needs_guard(request.path);
+bool guard_reads_database(const http::Request& request, const http::RouteMatch& match) {
+    return access_of(request, match) == http::Access::Login;
 }
 
-http::RouteTable auth_routes() {
+http::RouteTable auth_routes(const AppState& state) {
     return {
-        {.method = "POST", .path = "/api/auth/login", .handler = login},
-        {.method = "GET", .path = "/api/auth/status", .handler = auth_status},
+        {.method = "POST",
+         .path = "/api/auth/login",
+         .handler = with_state(state, login),
+         .access = http::Access::Public},
+        {.method = "GET",
+         .path = "/api/auth/status",
+         .handler = with_state(state, auth_status),
+         .access = http::Access::Public},
     };
 }
 

@@ -16,7 +16,8 @@ struct DealListFilter {
     ListWindow window;
 };
 
-// The envelope of the list, or 500 "查询失败: {}".
+// The envelope of the list; 500 "查询失败: {}" when the deals cannot be read, or "统计明细失败: {}"
+// when their item counts and sums cannot.
 [[nodiscard]] http::Reply list_deals_reply(db::Connection& conn, const DealListFilter& filter);
 
 // The one statement behind the list, for the filter's shape (also used by the benchmark).

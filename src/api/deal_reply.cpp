@@ -1,12 +1,11 @@
 #include "api/deal_reply.h"
 
-#include "api/step_error.h"
 #include "services/deal_detail.h"
+#include "util/app_error.h"
 
 namespace zv::api {
 
 namespace {
-constexpr char kQueryFailed[] = "查询失败";
 constexpr char kItemsQueryFailed[] = "查询明细失败";
 }  // namespace
 
@@ -17,7 +16,7 @@ http::Reply deal_detail_reply(db::Connection& conn, std::int64_t deal_id) {
         bool const items_failed = error.step == services::DealReadStep::Items;
         return step_failed(items_failed ? kItemsQueryFailed : kQueryFailed, error.message);
     }
-    if (!detail->has_value()) return http::not_found(kDealMissing);
+    if (!detail->has_value()) return not_found(kDealMissing);
     return http::ok_envelope(**detail);
 }
 

@@ -8,45 +8,38 @@
 #include "api/deal_reply.h"
 #include "api/list_query.h"
 #include "api/route_table.h"
-#include "api/step_error.h"
-#include "app/app_state.h"
+#include "api/state.h"
+#include "db/query.h"
+#include "db/sql_build.h"
 #include "services/deal_fields.h"
+#include "util/app_error.h"
 
 namespace zv::api {
 
 namespace {
 
 // Names of the steps that a 500 answer reports.
-constexpr char kBeginFailed[] = "开启事务失败";
-constexpr char kCommitFailed[] = "提交失败";
 constexpr char kDeleteDealFailed[] = "删除业务单失败";
 constexpr char kDeleteItemsFailed[] = "删除明细失败";
 constexpr char kInsertFailed[] = "新增失败";
-constexpr char kQueryFailed[] = "查询失败";
 constexpr char kUpdateFailed[] = "更新失败";
 
 using http::Context;
 using http::Reply;
-using Json = nlohmann::json;
 
 constexpr char kBodyNotObject[] = "请求体必须是对象";
 constexpr char kNoFieldsToWrite[] = "没有可写入的字段";
 constexpr char kNoFieldsToUpdate[] = "没有可更新的字段";
-constexpr char kNow[] = "strftime('%Y-%m-%dT%H:%M:%fZ','now')";
-
-using Fields = std::vector<std::pair<std::string, Json>>;
+constexpr char kDeleteItemsSql[] = "DELETE FROM deal_items WHERE deal_id = ?1";
+constexpr char kDeleteDealSql[] = "DELETE FROM deals WHERE id = ?1";
+constexpr char kDeals[] = "deals";
 
 // The non-null members that name deal columns, in column order.
-Fields deal_fields(const Json& body) {
+db::Fields deal_fields(const Json& body) {
     return db::collect_fields(body, services::kDealColumns, false);
 }
 
-void bind_fields(db::Statement& stmt, const Fields& fields) {
-    for (auto const& [name, value] : fields)
-        services::bind_deal_field(stmt, db::column_kind(services::kDealColumns, name), value);
-}
-
-Reply list_deals(Context& ctx) {
+Reply list_deals(const AppState& state, Context& ctx) {
     DealListFilter filter;
     auto search = ctx.query_text("search");
     if (!search) return std::move(search).error();
@@ -58,102 +51,78 @@ Reply list_deals(Context& ctx) {
     filter.status = std::move(*status);
     filter.window = *window;
 
-    auto conn = ctx.state().db->acquire();
+    auto conn = state.db->acquire();
     if (!conn) return step_failed(kQueryFailed, conn.error());
     return list_deals_reply(**conn, filter);
 }
 
-Reply get_deal(Context& ctx) {
+Reply get_deal(const AppState& state, Context& ctx) {
     auto id = ctx.path_i64("id");
     if (!id) return std::move(id).error();
-    auto conn = ctx.state().db->acquire();
+    auto conn = state.db->acquire();
     if (!conn) return step_failed(kQueryFailed, conn.error());
     return deal_detail_reply(**conn, *id);
 }
 
-Reply create_deal(Context& ctx) {
+Reply create_deal(const AppState& state, Context& ctx) {
     auto body = ctx.json_body();
     if (!body) return std::move(body).error();
 
-    auto conn = ctx.state().db->acquire();
+    auto conn = state.db->acquire();
     if (!conn) return step_failed(kBeginFailed, conn.error());
     db::Connection& c = **conn;
     std::int64_t new_id = 0;
     {
         auto txn = db::Transaction::begin(c);
         if (!txn) return step_failed(kBeginFailed, txn.error());
-        if (!body->is_object()) return http::bad_request(kBodyNotObject);
+        if (!body->is_object()) return bad_request(kBodyNotObject);
         auto const fields = deal_fields(*body);
-        if (fields.empty()) return http::bad_request(kNoFieldsToWrite);
+        if (fields.empty()) return bad_request(kNoFieldsToWrite);
 
-        std::string names;
-        std::string params;
-        for (auto const& [name, value] : fields) {
-            if (!names.empty()) {
-                names += ", ";
-                params += ", ";
-            }
-            names += name;
-            params += "?";
-        }
-        auto stmt = c.prepare("INSERT INTO deals (" + names + ") VALUES (" + params + ")");
-        if (!stmt) return step_failed(kInsertFailed, stmt.error());
-        bind_fields(*stmt, fields);
-        if (auto done = stmt->run(); !done) return step_failed(kInsertFailed, done.error());
+        auto inserted =
+            db::execute_fields(c, db::insert_sql(kDeals, fields), services::kDealColumns, fields);
+        if (!inserted) return step_failed(kInsertFailed, inserted.error());
         new_id = c.last_insert_rowid();
         if (auto done = txn->commit(); !done) return step_failed(kCommitFailed, done.error());
     }
     return deal_detail_reply(c, new_id);
 }
 
-Reply update_deal(Context& ctx) {
+Reply update_deal(const AppState& state, Context& ctx) {
     auto id = ctx.path_i64("id");
     if (!id) return std::move(id).error();
     auto body = ctx.json_body();
     if (!body) return std::move(body).error();
-    if (!body->is_object()) return http::bad_request(kBodyNotObject);
+    if (!body->is_object()) return bad_request(kBodyNotObject);
     auto const fields = deal_fields(*body);
-    if (fields.empty()) return http::bad_request(kNoFieldsToUpdate);
+    if (fields.empty()) return bad_request(kNoFieldsToUpdate);
 
-    std::string sql = "UPDATE deals SET ";
-    for (auto const& [name, value] : fields) sql += name + " = ?, ";
-    sql += "updated_at = ";
-    sql += kNow;
-    sql += " WHERE id = ?";
-
-    auto conn = ctx.state().db->acquire();
+    auto conn = state.db->acquire();
     if (!conn) return step_failed(kUpdateFailed, conn.error());
     db::Connection& c = **conn;
-    auto stmt = c.prepare(sql);
-    if (!stmt) return step_failed(kUpdateFailed, stmt.error());
-    bind_fields(*stmt, fields);
-    stmt->bind(*id);
-    if (auto done = stmt->run(); !done) return step_failed(kUpdateFailed, done.error());
-    if (c.changes() == 0) return http::not_found(kDealMissing);
+    auto changed =
+        db::execute_fields(c, db::update_sql(kDeals, fields), services::kDealColumns, fields, *id);
+    if (!changed) return step_failed(kUpdateFailed, changed.error());
+    if (*changed == 0) return not_found(kDealMissing);
     return deal_detail_reply(c, *id);
 }
 
 // The deal and its items go together or not at all.
-Reply delete_deal(Context& ctx) {
+Reply delete_deal(const AppState& state, Context& ctx) {
     auto id = ctx.path_i64("id");
     if (!id) return std::move(id).error();
 
-    auto conn = ctx.state().db->acquire();
+    auto conn = state.db->acquire();
     if (!conn) return step_failed(kBeginFailed, conn.error());
     db::Connection& c = **conn;
     auto txn = db::Transaction::begin(c);
     if (!txn) return step_failed(kBeginFailed, txn.error());
 
-    auto items = c.prepare_cached("DELETE FROM deal_items WHERE deal_id = ?1");
-    if (!items) return step_failed(kDeleteItemsFailed, items.error());
-    items->bind(*id);
-    if (auto done = items->run(); !done) return step_failed(kDeleteItemsFailed, done.error());
-
-    auto deal = c.prepare_cached("DELETE FROM deals WHERE id = ?1");
-    if (!deal) return step_failed(kDeleteDealFailed, deal.error());
-    deal->bind(*id);
-    if (auto done = deal->run(); !done) return step_failed(kDeleteDealFailed, done.error());
-    if (c.changes() == 0) return http::not_found(kDealMissing);
+    if (auto items = db::execute(c, kDeleteItemsSql, *id); !items)
+        return step_failed(kDeleteItemsFailed, items.error());
+    auto deleted = db::execute(c, kDeleteDealSql, *id);
+    if (!deleted) return step_failed(kDeleteDealFailed, deleted.error());
+    if (*deleted == 0) return not_found(kDealMissing);
 
     if (auto done = txn->commit(); !done) return step_failed(kCommitFailed, done.error());
     return http::ok_envelope(Json{{"deleted", true}, {"id", *id}});
@@ -161,14 +130,16 @@ Reply delete_deal(Context& ctx) {
 
 }  // namespace
 
-http::RouteTable deal_routes() {
+http::RouteTable deal_routes(const AppState& state) {
     return {
-        {"GET", "/api/deals", list_deals},
-        {"POST", "/api/deals", create_deal},
-        {"GET", "/api/deals/:id", get_deal},
-        {"PUT", "/api/deals/:id", update_deal},
-        {"DELETE", "/api/deals/:id", delete_deal},
-        {"PUT", "/api/deals/:id/items", replace_deal_items},
+        {.method = "GET", .path = "/api/deals", .handler = with_state(state, list_deals)},
+        {.method = "POST", .path = "/api/deals", .handler = with_state(state, create_deal)},
+        {.method = "GET", .path = "/api/deals/:id", .handler = with_state(state, get_deal)},
+        {.method = "PUT", .path = "/api/deals/:id", .handler = with_state(state, update_deal)},
+        {.method = "DELETE", .path = "/api/deals/:id", .handler = with_state(state, delete_deal)},
+        {.method = "PUT",
+         .path = "/api/deals/:id/items",
+         .handler = with_state(state, replace_deal_items)},
     };
 }
 

@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "api/route_table.h"
-#include "app/app_state.h"
-#include "db/repository.h"
+#include "api/state.h"
+#include "db/query.h"
 #include "http/body_record.h"
 #include "services/document_list.h"
 #include "services/generation.h"
+#include "util/json.h"
 
 namespace zv::api {
 
@@ -23,17 +24,16 @@ constexpr char kDeleteSql[] = "DELETE FROM documents WHERE id = ?1";
 
 constexpr std::size_t kMaxBatchDelete = 500;
 
-constexpr char kQueryFailed[] = "查询单据失败: {}";
+constexpr char kQueryDocumentFailed[] = "查询单据失败";
 constexpr char kDocumentMissing[] = "单据不存在";
-constexpr char kDeleteFailed[] = "删除单据失败: {}";
+constexpr char kDeleteFailed[] = "删除单据失败";
 constexpr char kBatchEmpty[] = "未选择要删除的单据";
 constexpr char kBatchTooLarge[] = "一次最多删除 500 张单据";
-constexpr char kBeginFailed[] = "开启事务失败: {}";
-constexpr char kBatchFailed[] = "批量删除单据失败: {}";
-constexpr char kBatchCommitFailed[] = "提交删除失败: {}";
+constexpr char kBatchFailed[] = "批量删除单据失败";
+constexpr char kBatchCommitFailed[] = "提交删除失败";
 
 // POST /api/deals/:id/generate
-http::Reply generate_documents(http::Context& ctx) {
+http::Reply generate_documents(const AppState& state, http::Context& ctx) {
     auto deal_id = ctx.path_i64("id");
     if (!deal_id) return std::move(deal_id).error();
     auto body = ctx.json_body();
@@ -43,57 +43,52 @@ http::Reply generate_documents(http::Context& ctx) {
     auto types = record.optional_string_list("types");
     if (!types) return std::move(types).error();
 
-    auto generated = services::generate_deal_documents(*ctx.state().db, *deal_id,
+    auto generated = services::generate_deal_documents(*state.db, *deal_id,
                                                        types->value_or(std::vector<std::string>{}));
     if (!generated) return std::move(generated).error();
     return http::ok_envelope(*generated);
 }
 
 // GET /api/documents
-http::Reply list_documents(http::Context& ctx) {
+http::Reply list_documents(const AppState& state, http::Context& ctx) {
     auto deal_id = ctx.query_i64("deal_id");
     if (!deal_id) return std::move(deal_id).error();
 
-    auto documents = services::list_documents(*ctx.state().db, *deal_id);
-    if (!documents) return http::internal_error(std::move(documents).error());
+    auto documents = services::list_documents(*state.db, *deal_id);
+    if (!documents) return internal_error(std::move(documents).error());
     return http::ok_envelope_text(*documents);
 }
 
 // GET /api/documents/:id
-http::Reply get_document(http::Context& ctx) {
+http::Reply get_document(const AppState& state, http::Context& ctx) {
     auto id = ctx.path_i64("id");
     if (!id) return std::move(id).error();
 
-    auto conn = ctx.state().db->acquire();
-    if (!conn) return http::internal_error_of(kQueryFailed, conn.error());
-    auto stmt = (*conn)->prepare_cached(kReadSql);
-    if (!stmt) return http::internal_error_of(kQueryFailed, stmt.error());
-    stmt->bind(*id);
-    auto has_row = stmt->step();
-    if (!has_row) return http::internal_error_of(kQueryFailed, has_row.error());
-    if (!*has_row) return http::not_found(kDocumentMissing);
+    auto conn = state.db->acquire();
+    if (!conn) return step_failed(kQueryDocumentFailed, conn.error());
+    auto row = db::query_row(**conn, kReadSql, *id);
+    if (!row) return step_failed(kQueryDocumentFailed, row.error());
+    if (!row->has_value()) return not_found(kDocumentMissing);
 
-    auto document = db::row_to_json(*stmt);
+    Json document = std::move(**row);
     // A snapshot text that does not parse is shown as stored, without the parsed form.
     if (auto it = document.find("snapshot_json"); it != document.end() && it->is_string()) {
-        auto parsed = nlohmann::json::parse(it->get_ref<const std::string&>(), nullptr, false);
-        if (!parsed.is_discarded()) document["snapshot"] = std::move(parsed);
+        if (auto parsed = parse_stored_json(it->get_ref<const std::string&>()))
+            document["snapshot"] = std::move(*parsed);
     }
     return http::ok_envelope(document);
 }
 
 // DELETE /api/documents/:id
-http::Reply delete_document(http::Context& ctx) {
+http::Reply delete_document(const AppState& state, http::Context& ctx) {
     auto id = ctx.path_i64("id");
     if (!id) return std::move(id).error();
 
-    auto conn = ctx.state().db->acquire();
-    if (!conn) return http::internal_error_of(kDeleteFailed, conn.error());
-    auto stmt = (*conn)->prepare_cached(kDeleteSql);
-    if (!stmt) return http::internal_error_of(kDeleteFailed, stmt.error());
-    stmt->bind(*id);
-    if (auto done = stmt->run(); !done) return http::internal_error_of(kDeleteFailed, done.error());
-    if ((*conn)->changes() == 0) return http::not_found(kDocumentMissing);
+    auto conn = state.db->acquire();
+    if (!conn) return step_failed(kDeleteFailed, conn.error());
+    auto deleted = db::execute(**conn, kDeleteSql, *id);
+    if (!deleted) return step_failed(kDeleteFailed, deleted.error());
+    if (*deleted == 0) return not_found(kDocumentMissing);
 
     auto answer = nlohmann::json::object();
     answer["deleted"] = true;
@@ -102,34 +97,33 @@ http::Reply delete_document(http::Context& ctx) {
 }
 
 // DELETE /api/documents
-http::Reply delete_documents(http::Context& ctx) {
+http::Reply delete_documents(const AppState& state, http::Context& ctx) {
     auto body = ctx.json_body();
     if (!body) return std::move(body).error();
     http::BodyRecord record(*body, "DeleteManyBody", ctx.request().body);
     if (auto is_object = record.expect_object(); !is_object) return std::move(is_object.error());
     auto ids = record.required_i64_list("ids");
     if (!ids) return std::move(ids).error();
-    if (ids->empty()) return http::bad_request(kBatchEmpty);
-    if (ids->size() > kMaxBatchDelete) return http::bad_request(kBatchTooLarge);
+    if (ids->empty()) return bad_request(kBatchEmpty);
+    if (ids->size() > kMaxBatchDelete) return bad_request(kBatchTooLarge);
 
-    auto conn = ctx.state().db->acquire();
-    if (!conn) return http::internal_error_of(kBeginFailed, conn.error());
+    auto conn = state.db->acquire();
+    if (!conn) return step_failed(kBeginFailed, conn.error());
     auto transaction = db::Transaction::begin(**conn);
-    if (!transaction) return http::internal_error_of(kBeginFailed, transaction.error());
+    if (!transaction) return step_failed(kBeginFailed, transaction.error());
     auto stmt = (*conn)->prepare_cached(kDeleteSql);
-    if (!stmt) return http::internal_error_of(kBatchFailed, stmt.error());
+    if (!stmt) return step_failed(kBatchFailed, stmt.error());
 
     std::int64_t deleted = 0;
     for (auto id : *ids) {
         stmt->reset();
         stmt->bind(id);
-        if (auto done = stmt->run(); !done)
-            return http::internal_error_of(kBatchFailed, done.error());
+        if (auto done = stmt->run(); !done) return step_failed(kBatchFailed, done.error());
         deleted += (*conn)->changes();
     }
     stmt->reset();
     if (auto committed = transaction->commit(); !committed)
-        return http::internal_error_of(kBatchCommitFailed, committed.error());
+        return step_failed(kBatchCommitFailed, committed.error());
 
     auto answer = nlohmann::json::object();
     answer["deleted"] = deleted;
@@ -139,13 +133,19 @@ http::Reply delete_documents(http::Context& ctx) {
 
 }  // namespace
 
-http::RouteTable document_routes() {
+http::RouteTable document_routes(const AppState& state) {
     return {
-        {"POST", "/api/deals/:id/generate", generate_documents},
-        {"GET", "/api/documents", list_documents},
-        {"DELETE", "/api/documents", delete_documents},
-        {"GET", "/api/documents/:id", get_document},
-        {"DELETE", "/api/documents/:id", delete_document},
+        {.method = "POST",
+         .path = "/api/deals/:id/generate",
+         .handler = with_state(state, generate_documents)},
+        {.method = "GET", .path = "/api/documents", .handler = with_state(state, list_documents)},
+        {.method = "DELETE",
+         .path = "/api/documents",
+         .handler = with_state(state, delete_documents)},
+        {.method = "GET", .path = "/api/documents/:id", .handler = with_state(state, get_document)},
+        {.method = "DELETE",
+         .path = "/api/documents/:id",
+         .handler = with_state(state, delete_document)},
     };
 }
 

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "api/route_table.h"
-#include "api/step_error.h"
-#include "app/app_state.h"
+#include "api/state.h"
+#include "db/query.h"
 #include "http/body_record.h"
+#include "util/app_error.h"
 #include "util/text.h"
 
 namespace zv::api {
@@ -22,7 +23,6 @@ constexpr char kSuggestFailed[] = "查询历史失败";
 
 using http::Context;
 using http::Reply;
-using Json = nlohmann::json;
 
 constexpr std::size_t kMaxFieldBytes = 64;
 constexpr std::size_t kMaxValueBytes = 200;
@@ -57,7 +57,7 @@ bool within_bytes(std::string_view text, std::size_t max_bytes) {
 }
 
 // Each value is its own statement: what was recorded before a failure stays recorded.
-Reply record_history(Context& ctx) {
+Reply record_history(const AppState& state, Context& ctx) {
     auto body = ctx.json_body();
     if (!body) return std::move(body).error();
     http::BodyRecord const record(*body, "RecordBody", ctx.request().body);
@@ -68,18 +68,16 @@ Reply record_history(Context& ctx) {
     if (!values) return std::move(values).error();
 
     std::string_view const key = trim_unicode(*field);
-    if (!within_bytes(key, kMaxFieldBytes)) return http::bad_request(kInvalidField);
+    if (!within_bytes(key, kMaxFieldBytes)) return bad_request(kInvalidField);
 
-    auto conn = ctx.state().db->acquire();
+    auto conn = state.db->acquire();
     if (!conn) return step_failed(kRecordFailed, conn.error());
     std::int64_t recorded = 0;
     for (auto const& raw : *values) {
         std::string_view const value = trim_unicode(raw);
         if (!within_bytes(value, kMaxValueBytes)) continue;
-        auto stmt = (**conn).prepare_cached(kUpsertSql);
-        if (!stmt) return step_failed(kRecordFailed, stmt.error());
-        stmt->bind(key).bind(value);
-        if (auto done = stmt->run(); !done) return step_failed(kRecordFailed, done.error());
+        if (auto done = db::execute(**conn, kUpsertSql, key, value); !done)
+            return step_failed(kRecordFailed, done.error());
         ++recorded;
     }
     return http::ok_envelope(Json{{"recorded", recorded}});
@@ -91,7 +89,7 @@ Result<Json> suggestion_of_row(const db::Statement& stmt) {
     return Json{{"use_count", stmt.column_i64(1)}, {"value", stmt.column_text(0)}};
 }
 
-Reply suggest_history(Context& ctx) {
+Reply suggest_history(const AppState& state, Context& ctx) {
     std::string const key = ctx.path_text("field");
     auto q = ctx.query_text("q");
     if (!q) return std::move(q).error();
@@ -101,13 +99,11 @@ Reply suggest_history(Context& ctx) {
     std::int64_t const max_rows = std::clamp(limit->value_or(kDefaultLimit), kMinLimit, kMaxLimit);
     std::string const needle = unicode_lower(trim_unicode(q->value_or("")));
 
-    auto conn = ctx.state().db->acquire();
+    auto conn = state.db->acquire();
     if (!conn) return step_failed(kSuggestFailed, conn.error());
-    auto stmt = (**conn).prepare_cached(needle.empty() ? kAllSql : kMatchingSql);
+    auto stmt = needle.empty() ? db::bound(**conn, kAllSql, key, max_rows)
+                               : db::bound(**conn, kMatchingSql, key, needle, max_rows);
     if (!stmt) return step_failed(kSuggestFailed, stmt.error());
-    stmt->bind(key);
-    if (!needle.empty()) stmt->bind(needle);
-    stmt->bind(max_rows);
 
     Json suggestions = Json::array();
     while (true) {
@@ -123,10 +119,12 @@ Reply suggest_history(Context& ctx) {
 
 }  // namespace
 
-http::RouteTable history_routes() {
+http::RouteTable history_routes(const AppState& state) {
     return {
-        {"POST", "/api/history", record_history},
-        {"GET", "/api/history/:field", suggest_history},
+        {.method = "POST", .path = "/api/history", .handler = with_state(state, record_history)},
+        {.method = "GET",
+         .path = "/api/history/:field",
+         .handler = with_state(state, suggest_history)},
     };
 }
 

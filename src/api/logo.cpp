@@ -10,7 +10,8 @@
 #include <string_view>
 
 #include "api/route_table.h"
-#include "app/app_state.h"
+#include "api/state.h"
+#include "db/query.h"
 #include "http/multipart.h"
 #include "http/upload_form.h"
 #include "services/image_check.h"
@@ -22,7 +23,6 @@ namespace zv::api {
 namespace {
 
 using http::Context;
-using http::Json;
 using http::Reply;
 
 constexpr char kNextPartFailed[] = "读取上传数据失败: ";
@@ -37,15 +37,15 @@ constexpr char kUpdateLogoPath[] =
     "UPDATE companies SET logo_path = ?, updated_at = strftime('%Y-%m-%dT%H:%M:%fZ','now') "
     "WHERE id = ?";
 
-constexpr char kQueryCompanyFailed[] = "查询公司失败: {}";
+constexpr char kQueryCompanyFailed[] = "查询公司失败";
 constexpr char kCompanyMissing[] = "公司不存在";
 constexpr char kNoFile[] = "缺少 file 字段";
 constexpr char kBadExtension[] = "仅支持 png/jpg/jpeg/webp/gif/bmp 格式";
 constexpr char kBadSignature[] = "文件内容与扩展名不符（魔数校验失败）";
-constexpr char kFolderFailed[] = "创建目录失败: {}";
-constexpr char kSaveFailed[] = "保存 LOGO 失败: {}";
-constexpr char kQueryOldFailed[] = "查询旧 LOGO 失败: {}";
-constexpr char kUpdateFailed[] = "更新 LOGO 失败: {}";
+constexpr char kFolderFailed[] = "创建目录失败";
+constexpr char kSaveFailed[] = "保存 LOGO 失败";
+constexpr char kQueryOldFailed[] = "查询旧 LOGO 失败";
+constexpr char kUpdateFailed[] = "更新 LOGO 失败";
 
 // The text after the last "." of the client's name (the whole name without one), lower-cased.
 [[nodiscard]] std::string logo_extension(std::string_view file_name) {
@@ -69,55 +69,43 @@ void remove_previous_logo(const std::filesystem::path& uploads, std::int64_t com
 }
 
 // POST /api/companies/:id/logo
-Reply upload_logo(Context& ctx) {
+Reply upload_logo(const AppState& state, Context& ctx) {
     auto id = ctx.path_i64("id");
     if (!id) return std::move(id).error();
     auto reader = http::multipart_reader(ctx.request());
     if (!reader) return std::move(reader).error();
 
-    auto conn = ctx.state().db->acquire();
-    if (!conn) return http::internal_error_of(kQueryCompanyFailed, conn.error());
-    {
-        auto stmt = (*conn)->prepare_cached(kSelectCompany);
-        if (!stmt) return http::internal_error_of(kQueryCompanyFailed, stmt.error());
-        stmt->bind(*id);
-        auto row = stmt->step();
-        if (!row) return http::internal_error_of(kQueryCompanyFailed, row.error());
-        if (!*row) return http::not_found(kCompanyMissing);
-    }
+    auto conn = state.db->acquire();
+    if (!conn) return step_failed(kQueryCompanyFailed, conn.error());
+    auto found = db::exists(**conn, kSelectCompany, *id);
+    if (!found) return step_failed(kQueryCompanyFailed, found.error());
+    if (!*found) return not_found(kCompanyMissing);
 
     auto form = http::read_upload_form(*reader, {kNextPartFailed, true, {}});
     if (!form) return std::move(form).error();
-    if (!form->file) return http::bad_request(kNoFile);
+    if (!form->file) return bad_request(kNoFile);
     std::string const extension = logo_extension(form->file->file_name);
     if (std::ranges::find(kLogoExtensions, extension) == kLogoExtensions.end())
-        return http::bad_request(kBadExtension);
+        return bad_request(kBadExtension);
     if (!services::check_image_signature(extension, form->file->bytes))
-        return http::bad_request(kBadSignature);
+        return bad_request(kBadSignature);
 
     std::string const relative = fmt::format(kLogoPathFormat, *id, uuid_v4(), extension);
-    auto const uploads = services::uploads_root(ctx.state().config->data_dir);
+    auto const uploads = services::uploads_root(state.config->data_dir);
     std::error_code ec;
     std::filesystem::create_directories(uploads / kLogoFolder, ec);
-    if (ec) return http::internal_error_of(kFolderFailed, ec.message());
+    if (ec) return step_failed(kFolderFailed, ec.message());
     if (auto written = services::write_new_file(uploads / relative, form->file->bytes); !written)
-        return http::internal_error_of(kSaveFailed, written.error());
+        return step_failed(kSaveFailed, written.error());
 
     std::string previous;
     {
-        auto stmt = (*conn)->prepare_cached(kSelectLogoPath);
-        if (!stmt) return http::internal_error_of(kQueryOldFailed, stmt.error());
-        stmt->bind(*id);
-        auto row = stmt->step();
-        if (!row) return http::internal_error_of(kQueryOldFailed, row.error());
-        if (*row && stmt->column_type(0) == SQLITE_TEXT) previous = stmt->column_text(0);
+        auto row = db::first_row(**conn, kSelectLogoPath, *id);
+        if (!row) return step_failed(kQueryOldFailed, row.error());
+        if (*row && (**row).column_type(0) == SQLITE_TEXT) previous = (**row).column_text(0);
     }
-    {
-        auto stmt = (*conn)->prepare_cached(kUpdateLogoPath);
-        if (!stmt) return http::internal_error_of(kUpdateFailed, stmt.error());
-        stmt->bind_all(relative, *id);
-        if (auto r = stmt->run(); !r) return http::internal_error_of(kUpdateFailed, r.error());
-    }
+    if (auto updated = db::execute(**conn, kUpdateLogoPath, relative, *id); !updated)
+        return step_failed(kUpdateFailed, updated.error());
     if (!previous.empty() && previous != relative) remove_previous_logo(uploads, *id, previous);
 
     return http::ok_envelope(Json{{"id", *id},
@@ -128,8 +116,13 @@ Reply upload_logo(Context& ctx) {
 
 }  // namespace
 
-http::RouteTable logo_routes() {
-    return {{"POST", "/api/companies/:id/logo", upload_logo, http::kUploadBodyLimit}};
+http::RouteTable logo_routes(const AppState& state) {
+    return {
+        {.method = "POST",
+         .path = "/api/companies/:id/logo",
+         .handler = with_state(state, upload_logo),
+         .body_limit = http::kUploadBodyLimit},
+    };
 }
 
 }  // namespace zv::api

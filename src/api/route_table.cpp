@@ -1,5 +1,6 @@
 #include "api/route_table.h"
 
+#include <array>
 #include <iterator>
 
 #include "api/auth.h"
@@ -9,6 +10,15 @@ namespace zv::api {
 
 namespace {
 
+using RouteGroup = http::RouteTable (*)(const AppState&);
+
+// Every group, in the order their rows are tried.
+constexpr std::array<RouteGroup, 14> kGroups{
+    core_routes,     record_routes,   history_routes, logo_routes,   deal_routes,
+    sequence_routes, document_routes, docx_routes,    seal_routes,   template_routes,
+    import_routes,   auth_routes,     search_routes,  update_routes,
+};
+
 void append(http::RouteTable& all, http::RouteTable group) {
     all.insert(all.end(), std::make_move_iterator(group.begin()),
                std::make_move_iterator(group.end()));
@@ -16,25 +26,15 @@ void append(http::RouteTable& all, http::RouteTable group) {
 
 }  // namespace
 
-http::ServerOptions build_router() {
+http::ServerOptions build_server_options(const AppState& state) {
     http::ServerOptions options;
-    append(options.routes, core_routes());
-    append(options.routes, record_routes());
-    append(options.routes, history_routes());
-    append(options.routes, logo_routes());
-    append(options.routes, deal_routes());
-    append(options.routes, sequence_routes());
-    append(options.routes, document_routes());
-    append(options.routes, docx_routes());
-    append(options.routes, seal_routes());
-    append(options.routes, enhance_routes());
-    append(options.routes, import_routes());
-    append(options.routes, auth_routes());
-    append(options.routes, search_routes());
+    for (auto const group : kGroups) append(options.routes, group(state));
     options.fallback = serve_web_asset;
     options.fallback_inline = true;  // stored bytes only, nothing blocks
-    options.guard = request_layer;
-    options.guard_may_block = request_layer_may_block;
+    options.guard = [state](const http::Request& request, const http::RouteMatch& match) {
+        return request_layer(state, request, match);
+    };
+    options.guard_may_block = guard_reads_database;
     return options;
 }
 

@@ -1,28 +1,39 @@
 #pragma once
 // The whole HTTP application: the route table of every group, the fallback and the guard.
 
+#include <utility>
+
+#include "api/state.h"
 #include "http/server.h"
 
 namespace zv::api {
 
-// Each API group contributes its rows; paths are full ("/api/...").
-[[nodiscard]] http::RouteTable core_routes();      // health, config, uploads
-[[nodiscard]] http::RouteTable auth_routes();      // login, login status
-[[nodiscard]] http::RouteTable record_routes();    // companies, customers, products, set-default
-[[nodiscard]] http::RouteTable history_routes();   // field history
-[[nodiscard]] http::RouteTable logo_routes();      // company logo
-[[nodiscard]] http::RouteTable deal_routes();      // deals, items
-[[nodiscard]] http::RouteTable sequence_routes();  // numbering: sequences, next number, starts
-[[nodiscard]] http::RouteTable document_routes();  // generation, documents
-[[nodiscard]] http::RouteTable docx_routes();      // a stored document as a Word file
-[[nodiscard]] http::RouteTable seal_routes();      // seals, bindings
-[[nodiscard]] http::RouteTable enhance_routes();   // import, templates, label sets
-[[nodiscard]] http::RouteTable import_routes();    // product import
-[[nodiscard]] http::RouteTable system_routes();    // settings, backup, autostart
-[[nodiscard]] http::RouteTable search_routes();    // global search
-[[nodiscard]] http::RouteTable update_routes();    // update check, download, apply
+// A handler that reads the state beside the request.
+template <class F>
+[[nodiscard]] http::Handler with_state(const AppState& state, F handler) {
+    return [state, handler = std::move(handler)](http::Context& ctx) -> http::Reply {
+        return handler(state, ctx);
+    };
+}
 
-// All routes, the fallback and the guard, ready for http::Server.
-[[nodiscard]] http::ServerOptions build_router();
+// Each API group contributes its rows; paths are full ("/api/...").
+[[nodiscard]] http::RouteTable core_routes(const AppState& state);  // health, config, uploads
+[[nodiscard]] http::RouteTable auth_routes(const AppState& state);  // login, login status
+[[nodiscard]] http::RouteTable record_routes(
+    const AppState& state);  // companies, customers, products
+[[nodiscard]] http::RouteTable history_routes(const AppState& state);   // field history
+[[nodiscard]] http::RouteTable logo_routes(const AppState& state);      // company logo
+[[nodiscard]] http::RouteTable deal_routes(const AppState& state);      // deals, items
+[[nodiscard]] http::RouteTable sequence_routes(const AppState& state);  // numbering
+[[nodiscard]] http::RouteTable document_routes(const AppState& state);  // generation, documents
+[[nodiscard]] http::RouteTable docx_routes(const AppState& state);      // a document as a Word file
+[[nodiscard]] http::RouteTable seal_routes(const AppState& state);      // seals, bindings
+[[nodiscard]] http::RouteTable template_routes(const AppState& state);  // templates, label sets
+[[nodiscard]] http::RouteTable import_routes(const AppState& state);    // product import
+[[nodiscard]] http::RouteTable search_routes(const AppState& state);    // global search
+[[nodiscard]] http::RouteTable update_routes(const AppState& state);    // check, download, apply
+
+// All routes, the fallback and the guard over the state, ready for http::Server.
+[[nodiscard]] http::ServerOptions build_server_options(const AppState& state);
 
 }  // namespace zv::api

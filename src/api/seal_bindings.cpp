@@ -9,21 +9,18 @@
 #include <string_view>
 #include <vector>
 
-#include "api/seal_handlers.h"
-#include "db/repository.h"
+#include "api/seal_group.h"
+#include "db/query.h"
 #include "http/body_record.h"
 #include "util/text.h"
 
-namespace zv::api::seal_handlers {
+namespace zv::api::seal_group {
 namespace {
 
 using http::Context;
-using http::Json;
 using http::Reply;
 
-constexpr char kQueryBindingsFailed[] = "查询绑定失败: {}";
-constexpr char kBeginFailed[] = "开启事务失败: {}";
-constexpr char kCommitFailed[] = "提交失败: {}";
+constexpr char kQueryBindingsFailed[] = "查询绑定失败";
 constexpr char kSelectBindings[] = "SELECT * FROM document_seals ORDER BY doc_type, sort_order";
 constexpr char kClearBindings[] = "DELETE FROM document_seals";
 constexpr char kInsertBinding[] =
@@ -38,9 +35,9 @@ constexpr char kDefaultSlot[] = "bottom_right";
 constexpr double kDefaultOpacity = 1.0;
 constexpr std::int64_t kDefaultBindingEnabled = 1;
 
-constexpr char kClearFailed[] = "清空绑定失败: {}";
+constexpr char kClearFailed[] = "清空绑定失败";
 constexpr char kUnknownDocType[] = "未知的单证类型: {}";
-constexpr char kSaveBindingFailed[] = "保存绑定失败: {}";
+constexpr char kSaveBindingFailed[] = "保存绑定失败";
 
 struct BindingItem {
     std::string doc_type;
@@ -76,9 +73,9 @@ struct BindingItem {
     item.doc_type = std::move(*doc_type);
     item.seal_id = *seal_id;
     if (*slot) item.slot = std::move(**slot);
-    item.offset_x_mm = finite_or_zero(*offset_x).value_or(0.0);
-    item.offset_y_mm = finite_or_zero(*offset_y).value_or(0.0);
-    item.opacity = finite_or_zero(*opacity).value_or(kDefaultOpacity);
+    item.offset_x_mm = finite_or_zero(offset_x->value_or(0.0));
+    item.offset_y_mm = finite_or_zero(offset_y->value_or(0.0));
+    item.opacity = finite_or_zero(opacity->value_or(kDefaultOpacity));
     item.sort_order = sort_order->value_or(0);
     item.enabled = enabled->value_or(kDefaultBindingEnabled);
     return item;
@@ -105,43 +102,37 @@ struct BindingItem {
 
 // GET /api/document-seals
 
-Reply list_document_seals(Context& ctx) {
-    auto conn = ctx.state().db->acquire();
-    if (!conn) return http::internal_error_of(kQueryBindingsFailed, conn.error());
-    auto stmt = (*conn)->prepare_cached(kSelectBindings);
-    if (!stmt) return http::internal_error_of(kQueryBindingsFailed, stmt.error());
-    auto rows = db::rows_to_json(*stmt);
-    if (!rows) return http::internal_error_of(kQueryBindingsFailed, rows.error());
+Reply list_document_seals(const AppState& state, Context&) {
+    auto conn = state.db->acquire();
+    if (!conn) return step_failed(kQueryBindingsFailed, conn.error());
+    auto rows = db::query_rows(**conn, kSelectBindings);
+    if (!rows) return step_failed(kQueryBindingsFailed, rows.error());
     return http::ok_envelope(*rows);
 }
 
 // PUT /api/document-seals
-Reply replace_document_seals(Context& ctx) {
+Reply replace_document_seals(const AppState& state, Context& ctx) {
     auto items = read_bindings_body(ctx);
     if (!items) return std::move(items).error();
 
-    auto conn = ctx.state().db->acquire();
-    if (!conn) return http::internal_error_of(kBeginFailed, conn.error());
+    auto conn = state.db->acquire();
+    if (!conn) return step_failed(kBeginFailed, conn.error());
     auto tx = db::Transaction::begin(**conn);
-    if (!tx) return http::internal_error_of(kBeginFailed, tx.error());
-    {
-        auto clear = (*conn)->prepare_cached(kClearBindings);
-        if (!clear) return http::internal_error_of(kClearFailed, clear.error());
-        if (auto r = clear->run(); !r) return http::internal_error_of(kClearFailed, r.error());
-    }
+    if (!tx) return step_failed(kBeginFailed, tx.error());
+    if (auto cleared = db::execute(**conn, kClearBindings); !cleared)
+        return step_failed(kClearFailed, cleared.error());
     for (auto const& item : *items) {
         std::string const doc_type = ascii_lower(item.doc_type);
         if (std::ranges::find(kDocTypes, doc_type) == kDocTypes.end())
-            return http::bad_request(fmt::format(kUnknownDocType, item.doc_type));
-        auto insert = (*conn)->prepare_cached(kInsertBinding);
-        if (!insert) return http::internal_error_of(kSaveBindingFailed, insert.error());
-        insert->bind_all(doc_type, item.seal_id, item.slot, item.offset_x_mm, item.offset_y_mm,
-                         item.opacity, item.sort_order, item.enabled);
-        if (auto r = insert->run(); !r)
-            return http::internal_error_of(kSaveBindingFailed, r.error());
+            return bad_request(fmt::format(kUnknownDocType, item.doc_type));
+        if (auto saved = db::execute(**conn, kInsertBinding, doc_type, item.seal_id, item.slot,
+                                     item.offset_x_mm, item.offset_y_mm, item.opacity,
+                                     item.sort_order, item.enabled);
+            !saved)
+            return step_failed(kSaveBindingFailed, saved.error());
     }
-    if (auto r = tx->commit(); !r) return http::internal_error_of(kCommitFailed, r.error());
+    if (auto r = tx->commit(); !r) return step_failed(kCommitFailed, r.error());
     return http::ok_envelope(Json{{"saved", items->size()}});
 }
 
-}  // namespace zv::api::seal_handlers
+}  // namespace zv::api::seal_group

@@ -7,11 +7,11 @@
 #include <optional>
 #include <string_view>
 
-#include "api/seal_handlers.h"
+#include "api/seal_group.h"
 #include "http/body_record.h"
 #include "services/seal_image/process_seal_image.h"
 
-namespace zv::api::seal_handlers {
+namespace zv::api::seal_group {
 namespace {
 
 using http::Context;
@@ -99,16 +99,16 @@ template <class T>
 }  // namespace
 
 // POST /api/seals/:id/crop
-Reply crop_seal(Context& ctx) {
+Reply crop_seal(const AppState& state, Context& ctx) {
     auto id = ctx.path_i64("id");
     if (!id) return std::move(id).error();
     auto options = read_crop_body(ctx);
     if (!options) return std::move(options).error();
 
     auto result =
-        services::seal_image::process_seal_image(*ctx.state().db, uploads_of(ctx), *id, *options);
+        services::seal_image::process_seal_image(*state.db, uploads_of(state), *id, *options);
     if (!result) return std::move(result).error();
     return http::ok_envelope(result->to_json());
 }
 
-}  // namespace zv::api::seal_handlers
+}  // namespace zv::api::seal_group

@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "api/route_table.h"
-#include "api/seal_handlers.h"
-#include "app/app_state.h"
-#include "db/repository.h"
+#include "api/seal_group.h"
+#include "api/state.h"
+#include "db/query.h"
 #include "http/body_record.h"
 #include "http/multipart.h"
 #include "http/upload_form.h"
@@ -28,10 +28,8 @@ namespace zv::api {
 namespace {
 
 using http::Context;
-using http::Json;
 using http::Reply;
-using seal_handlers::finite_or_zero;
-using seal_handlers::uploads_of;
+using seal_group::uploads_of;
 
 // --- upload ---
 constexpr char kNextPartFailed[] = "读取上传数据失败: ";
@@ -47,9 +45,9 @@ constexpr char kNoFile[] = "缺少 file 字段";
 constexpr char kNoExtension[] = "文件名缺少扩展名";
 constexpr char kBadExtension[] = "仅支持 png/jpg/jpeg/webp 格式";
 constexpr char kBadSignature[] = "文件内容与扩展名不符（魔数校验失败）";
-constexpr char kFolderFailed[] = "创建目录失败: {}";
-constexpr char kSaveFailed[] = "保存图片失败: {}";
-constexpr char kInsertFailed[] = "写入印章记录失败: {}";
+constexpr char kFolderFailed[] = "创建目录失败";
+constexpr char kSaveFailed[] = "保存图片失败";
+constexpr char kInsertFailed[] = "写入印章记录失败";
 
 constexpr char kInsertSeal[] =
     "INSERT INTO seals (company_id, name, kind, source_path, image_path, print_w_mm, "
@@ -71,16 +69,14 @@ constexpr char kDisableSeal[] = "UPDATE seals SET enabled = 0 WHERE id = ?1";
 constexpr char kUnbindSeal[] = "DELETE FROM document_seals WHERE seal_id = ?1";
 constexpr char kDeleteSeal[] = "DELETE FROM seals WHERE id = ?1";
 
-constexpr char kQuerySealFailed[] = "查询印章失败: {}";
+constexpr char kQuerySealFailed[] = "查询印章失败";
 constexpr char kSealMissing[] = "印章不存在";
-constexpr char kUpdateFailed[] = "更新印章失败: {}";
-constexpr char kQueryBindingsFailed[] = "查询绑定失败: {}";
-constexpr char kQueryDocumentsFailed[] = "查询历史引用失败: {}";
-constexpr char kBeginFailed[] = "开启事务失败: {}";
-constexpr char kDisableFailed[] = "禁用印章失败: {}";
-constexpr char kUnbindFailed[] = "解绑失败: {}";
-constexpr char kCommitFailed[] = "提交失败: {}";
-constexpr char kDeleteFailed[] = "删除印章失败: {}";
+constexpr char kUpdateFailed[] = "更新印章失败";
+constexpr char kQueryBindingsFailed[] = "查询绑定失败";
+constexpr char kQueryDocumentsFailed[] = "查询历史引用失败";
+constexpr char kDisableFailed[] = "禁用印章失败";
+constexpr char kUnbindFailed[] = "解绑失败";
+constexpr char kDeleteFailed[] = "删除印章失败";
 constexpr char kRetiredReason[] = "存在绑定或历史引用，已禁用并保留图片";
 
 // The `url` rule of the list: "/uploads/" + a non-empty text path, else "".
@@ -88,18 +84,10 @@ constexpr char kRetiredReason[] = "存在绑定或历史引用，已禁用并保
     return path.is_string() ? services::upload_url(path.get<std::string>()) : std::string();
 }
 
-template <class T>
-void bind_optional(db::Statement& stmt, const std::optional<T>& v) {
-    if (v)
-        stmt.bind(*v);
-    else
-        stmt.bind_null();
-}
-
 // ---------------------------------------------------------------------------------------
 // POST /api/seals
 
-Reply upload_seal(Context& ctx) {
+Reply upload_seal(const AppState& state, Context& ctx) {
     auto reader = http::multipart_reader(ctx.request());
     if (!reader) return std::move(reader).error();
 
@@ -107,39 +95,38 @@ Reply upload_seal(Context& ctx) {
         kNextPartFailed, true, {kKindField, kNameField, kCompanyField}};
     auto form = http::read_upload_form(*reader, rules);
     if (!form) return std::move(form).error();
-    if (!form->file) return http::bad_request(kNoFile);
+    if (!form->file) return bad_request(kNoFile);
 
     auto const extension = services::file_extension(form->file->file_name);
-    if (!extension) return http::bad_request(kNoExtension);
+    if (!extension) return bad_request(kNoExtension);
     if (std::ranges::find(kSealExtensions, *extension) == kSealExtensions.end())
-        return http::bad_request(kBadExtension);
+        return bad_request(kBadExtension);
     if (!services::check_image_signature(*extension, form->file->bytes))
-        return http::bad_request(kBadSignature);
+        return bad_request(kBadSignature);
 
     std::string kind(trim_unicode(form->text(kKindField).value_or("")));
     if (kind.empty()) kind = kDefaultKind;
     std::int64_t const company_id =
         parse_i64(trim_unicode(form->text(kCompanyField).value_or(""))).value_or(0);
 
-    auto const uploads = uploads_of(ctx);
+    auto const uploads = uploads_of(state);
     std::error_code ec;
     std::filesystem::create_directories(uploads / kRawFolder, ec);
-    if (ec) return http::internal_error_of(kFolderFailed, ec.message());
+    if (ec) return step_failed(kFolderFailed, ec.message());
     std::string const relative = fmt::format(kRawPathFormat, uuid_v4(), *extension);
     if (auto written = services::write_new_file(uploads / relative, form->file->bytes); !written)
-        return http::internal_error_of(kSaveFailed, written.error());
+        return step_failed(kSaveFailed, written.error());
 
     auto const defaults = services::seal_kind_defaults(kind);
     std::string name(trim_unicode(form->text(kNameField).value_or("")));
     if (name.empty()) name = defaults.name;
 
-    auto conn = ctx.state().db->acquire();
-    if (!conn) return http::internal_error_of(kInsertFailed, conn.error());
-    auto stmt = (*conn)->prepare_cached(kInsertSeal);
-    if (!stmt) return http::internal_error_of(kInsertFailed, stmt.error());
-    stmt->bind_all(company_id, name, kind, relative, relative, defaults.print_w_mm,
-                   defaults.print_h_mm);
-    if (auto r = stmt->run(); !r) return http::internal_error_of(kInsertFailed, r.error());
+    auto conn = state.db->acquire();
+    if (!conn) return step_failed(kInsertFailed, conn.error());
+    if (auto inserted = db::execute(**conn, kInsertSeal, company_id, name, kind, relative, relative,
+                                    defaults.print_w_mm, defaults.print_h_mm);
+        !inserted)
+        return step_failed(kInsertFailed, inserted.error());
 
     return http::ok_envelope(Json{{"id", (*conn)->last_insert_rowid()},
                                   {"kind", kind},
@@ -150,13 +137,11 @@ Reply upload_seal(Context& ctx) {
 // ---------------------------------------------------------------------------------------
 // GET /api/seals
 
-Reply list_seals(Context& ctx) {
-    auto conn = ctx.state().db->acquire();
-    if (!conn) return http::internal_error_of(kQuerySealFailed, conn.error());
-    auto stmt = (*conn)->prepare_cached(kSelectSeals);
-    if (!stmt) return http::internal_error_of(kQuerySealFailed, stmt.error());
-    auto rows = db::rows_to_json(*stmt);
-    if (!rows) return http::internal_error_of(kQuerySealFailed, rows.error());
+Reply list_seals(const AppState& state, Context&) {
+    auto conn = state.db->acquire();
+    if (!conn) return step_failed(kQuerySealFailed, conn.error());
+    auto rows = db::query_rows(**conn, kSelectSeals);
+    if (!rows) return step_failed(kQuerySealFailed, rows.error());
     for (auto& row : *rows) {
         row["url"] = url_of(row["image_path"]);
         row["raw_url"] = url_of(row["source_path"]);
@@ -198,37 +183,26 @@ struct UpdateBody {
     body.kind = std::move(*kind);
     body.company_id = *company;
     body.enabled = *enabled;
-    body.print_w_mm = finite_or_zero(*width);
-    body.print_h_mm = finite_or_zero(*height);
+    if (*width) body.print_w_mm = finite_or_zero(**width);
+    if (*height) body.print_h_mm = finite_or_zero(**height);
     return body;
 }
 
-Reply update_seal(Context& ctx) {
+Reply update_seal(const AppState& state, Context& ctx) {
     auto id = ctx.path_i64("id");
     if (!id) return std::move(id).error();
     auto body = read_update_body(ctx);
     if (!body) return std::move(body).error();
 
-    auto conn = ctx.state().db->acquire();
-    if (!conn) return http::internal_error_of(kQuerySealFailed, conn.error());
-    {
-        auto stmt = (*conn)->prepare_cached(kSelectSealId);
-        if (!stmt) return http::internal_error_of(kQuerySealFailed, stmt.error());
-        stmt->bind(*id);
-        auto row = stmt->step();
-        if (!row) return http::internal_error_of(kQuerySealFailed, row.error());
-        if (!*row) return http::not_found(kSealMissing);
-    }
-    auto stmt = (*conn)->prepare_cached(kUpdateSeal);
-    if (!stmt) return http::internal_error_of(kUpdateFailed, stmt.error());
-    bind_optional(*stmt, body->name);
-    bind_optional(*stmt, body->kind);
-    bind_optional(*stmt, body->company_id);
-    bind_optional(*stmt, body->enabled);
-    bind_optional(*stmt, body->print_w_mm);
-    bind_optional(*stmt, body->print_h_mm);
-    stmt->bind(*id);
-    if (auto r = stmt->run(); !r) return http::internal_error_of(kUpdateFailed, r.error());
+    auto conn = state.db->acquire();
+    if (!conn) return step_failed(kQuerySealFailed, conn.error());
+    auto found = db::exists(**conn, kSelectSealId, *id);
+    if (!found) return step_failed(kQuerySealFailed, found.error());
+    if (!*found) return not_found(kSealMissing);
+    if (auto updated = db::execute(**conn, kUpdateSeal, body->name, body->kind, body->company_id,
+                                   body->enabled, body->print_w_mm, body->print_h_mm, *id);
+        !updated)
+        return step_failed(kUpdateFailed, updated.error());
     return http::ok_envelope(Json{{"id", *id}, {"updated", true}});
 }
 
@@ -236,15 +210,11 @@ Reply update_seal(Context& ctx) {
 // DELETE /api/seals/:id
 
 template <class Arg>
-[[nodiscard]] Result<std::int64_t, http::AppError> count_of(db::Connection& conn, const char* sql,
-                                                            const Arg& argument,
-                                                            const char* failure) {
-    auto stmt = conn.prepare_cached(sql);
-    if (!stmt) return fail(http::internal_error_of(failure, stmt.error()));
-    stmt->bind(argument);
-    auto row = stmt->step();
-    if (!row) return fail(http::internal_error_of(failure, row.error()));
-    return *row ? stmt->column_i64(0) : 0;
+[[nodiscard]] Result<std::int64_t, AppError> count_of(db::Connection& conn, const char* sql,
+                                                      const Arg& argument, const char* failure) {
+    auto count = db::query_value<std::int64_t>(conn, sql, argument);
+    if (!count) return fail(step_failed(failure, count.error()));
+    return count->value_or(0);
 }
 
 // Both paths of a seal row; a value that is not text counts as "".
@@ -258,38 +228,33 @@ struct SealFiles {
 }
 
 // Disables the seal and removes its bindings, all or nothing.
-[[nodiscard]] Result<void, http::AppError> retire_seal(db::Connection& conn, std::int64_t id) {
+[[nodiscard]] Result<void, AppError> retire_seal(db::Connection& conn, std::int64_t id) {
     auto tx = db::Transaction::begin(conn);
-    if (!tx) return fail(http::internal_error_of(kBeginFailed, tx.error()));
+    if (!tx) return fail(step_failed(kBeginFailed, tx.error()));
     for (auto const& [sql, failure] :
          {std::pair{kDisableSeal, kDisableFailed}, std::pair{kUnbindSeal, kUnbindFailed}}) {
-        auto stmt = conn.prepare_cached(sql);
-        if (!stmt) return fail(http::internal_error_of(failure, stmt.error()));
-        stmt->bind(id);
-        if (auto r = stmt->run(); !r) return fail(http::internal_error_of(failure, r.error()));
+        if (auto done = db::execute(conn, sql, id); !done)
+            return fail(step_failed(failure, done.error()));
     }
-    if (auto r = tx->commit(); !r) return fail(http::internal_error_of(kCommitFailed, r.error()));
+    if (auto r = tx->commit(); !r) return fail(step_failed(kCommitFailed, r.error()));
     return {};
 }
 
-Reply delete_seal(Context& ctx) {
+Reply delete_seal(const AppState& state, Context& ctx) {
     auto id = ctx.path_i64("id");
     if (!id) return std::move(id).error();
 
-    auto conn = ctx.state().db->acquire();
-    if (!conn) return http::internal_error_of(kQueryBindingsFailed, conn.error());
+    auto conn = state.db->acquire();
+    if (!conn) return step_failed(kQueryBindingsFailed, conn.error());
     auto bindings = count_of(**conn, kCountBindings, *id, kQueryBindingsFailed);
     if (!bindings) return std::move(bindings).error();
 
     SealFiles files;
     {
-        auto stmt = (*conn)->prepare_cached(kSelectSealFiles);
-        if (!stmt) return http::internal_error_of(kQuerySealFailed, stmt.error());
-        stmt->bind(*id);
-        auto row = stmt->step();
-        if (!row) return http::internal_error_of(kQuerySealFailed, row.error());
-        if (!*row) return http::not_found(kSealMissing);
-        files = {text_or_empty(*stmt, 0), text_or_empty(*stmt, 1)};
+        auto row = db::first_row(**conn, kSelectSealFiles, *id);
+        if (!row) return step_failed(kQuerySealFailed, row.error());
+        if (!row->has_value()) return not_found(kSealMissing);
+        files = {text_or_empty(**row, 0), text_or_empty(**row, 1)};
     }
 
     // A stored snapshot holds the seal's row with both paths, so either path found in the
@@ -308,13 +273,9 @@ Reply delete_seal(Context& ctx) {
         return http::ok_envelope(Json{{"id", *id}, {"reason", kRetiredReason}, {"retired", true}});
     }
 
-    {
-        auto stmt = (*conn)->prepare_cached(kDeleteSeal);
-        if (!stmt) return http::internal_error_of(kDeleteFailed, stmt.error());
-        stmt->bind(*id);
-        if (auto r = stmt->run(); !r) return http::internal_error_of(kDeleteFailed, r.error());
-    }
-    auto const uploads = uploads_of(ctx);
+    if (auto deleted = db::execute(**conn, kDeleteSeal, *id); !deleted)
+        return step_failed(kDeleteFailed, deleted.error());
+    auto const uploads = uploads_of(state);
     services::remove_upload(uploads, files.source_path);
     services::remove_upload(uploads, files.image_path);
     return http::ok_envelope(Json{{"deleted", true}, {"id", *id}});
@@ -322,15 +283,24 @@ Reply delete_seal(Context& ctx) {
 
 }  // namespace
 
-http::RouteTable seal_routes() {
+http::RouteTable seal_routes(const AppState& state) {
     return {
-        {"GET", "/api/seals", list_seals},
-        {"POST", "/api/seals", upload_seal, http::kUploadBodyLimit},
-        {"PUT", "/api/seals/:id", update_seal},
-        {"DELETE", "/api/seals/:id", delete_seal},
-        {"POST", "/api/seals/:id/crop", seal_handlers::crop_seal},
-        {"GET", "/api/document-seals", seal_handlers::list_document_seals},
-        {"PUT", "/api/document-seals", seal_handlers::replace_document_seals},
+        {.method = "GET", .path = "/api/seals", .handler = with_state(state, list_seals)},
+        {.method = "POST",
+         .path = "/api/seals",
+         .handler = with_state(state, upload_seal),
+         .body_limit = http::kUploadBodyLimit},
+        {.method = "PUT", .path = "/api/seals/:id", .handler = with_state(state, update_seal)},
+        {.method = "DELETE", .path = "/api/seals/:id", .handler = with_state(state, delete_seal)},
+        {.method = "POST",
+         .path = "/api/seals/:id/crop",
+         .handler = with_state(state, seal_group::crop_seal)},
+        {.method = "GET",
+         .path = "/api/document-seals",
+         .handler = with_state(state, seal_group::list_document_seals)},
+        {.method = "PUT",
+         .path = "/api/document-seals",
+         .handler = with_state(state, seal_group::replace_document_seals)},
     };
 }
 

@@ -9,8 +9,8 @@
 
 #include "api/list_query.h"
 #include "api/route_table.h"
-#include "api/step_error.h"
-#include "app/app_state.h"
+#include "api/state.h"
+#include "util/app_error.h"
 #include "util/text.h"
 
 namespace zv::api {
@@ -19,7 +19,6 @@ namespace {
 
 using http::Context;
 using http::Reply;
-using Json = nlohmann::json;
 
 constexpr std::int64_t kDefaultLimit = 6;
 constexpr std::int64_t kMinLimit = 1;
@@ -131,7 +130,7 @@ Result<void> append_hits(db::Connection& conn, const HitKind& kind, const std::s
     }
 }
 
-Reply global_search(Context& ctx) {
+Reply global_search(const AppState& state, Context& ctx) {
     auto q = ctx.query_text("q");
     if (!q) return std::move(q).error();
     auto limit = ctx.query_i64("limit");
@@ -141,7 +140,7 @@ Reply global_search(Context& ctx) {
     if (!pattern) return http::ok_envelope(Json::array());
     std::int64_t const per_kind = std::clamp(limit->value_or(kDefaultLimit), kMinLimit, kMaxLimit);
 
-    auto conn = ctx.state().db->acquire();
+    auto conn = state.db->acquire();
     if (!conn) return step_failed(kDeals.failure, conn.error());
     Json hits = Json::array();
     for (const HitKind* kind : {&kDeals, &kCustomers, &kProducts}) {
@@ -153,8 +152,10 @@ Reply global_search(Context& ctx) {
 
 }  // namespace
 
-http::RouteTable search_routes() {
-    return {{"GET", "/api/search", global_search}};
+http::RouteTable search_routes(const AppState& state) {
+    return {
+        {.method = "GET", .path = "/api/search", .handler = with_state(state, global_search)},
+    };
 }
 
 }  // namespace zv::api

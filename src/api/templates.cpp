@@ -6,9 +6,10 @@
 #include <utility>
 
 #include "api/route_table.h"
-#include "app/app_state.h"
-#include "db/repository.h"
+#include "api/state.h"
+#include "db/query.h"
 #include "services/label_sets.h"
+#include "util/json.h"
 #include "util/text.h"
 
 namespace zv::api {
@@ -17,28 +18,22 @@ namespace {
 
 constexpr char kTemplatesSql[] = "SELECT * FROM templates ORDER BY id";
 
-constexpr char kTemplatesFailed[] = "查询模板失败: {}";
+constexpr char kTemplatesFailed[] = "查询模板失败";
 constexpr char kUnsupportedLanguage[] = "不支持的语言: {}";
 
-http::AppError templates_failed(std::string_view detail) {
-    return http::internal_error(fmt::format(kTemplatesFailed, detail));
-}
-
 // GET /api/templates
-http::Reply list_templates(http::Context& ctx) {
-    auto conn = ctx.state().db->acquire();
-    if (!conn) return templates_failed(conn.error());
-    auto stmt = (*conn)->prepare_cached(kTemplatesSql);
-    if (!stmt) return templates_failed(stmt.error());
-    auto rows = db::rows_to_json(*stmt);
-    if (!rows) return templates_failed(rows.error());
+http::Reply list_templates(const AppState& state, http::Context&) {
+    auto conn = state.db->acquire();
+    if (!conn) return step_failed(kTemplatesFailed, conn.error());
+    auto rows = db::query_rows(**conn, kTemplatesSql);
+    if (!rows) return step_failed(kTemplatesFailed, rows.error());
 
     // A configuration text that does not parse is listed as stored, without `config`.
     for (auto& row : *rows) {
         auto it = row.find("config_json");
         if (it == row.end() || !it->is_string()) continue;
-        auto config = nlohmann::json::parse(it->get_ref<const std::string&>(), nullptr, false);
-        if (!config.is_discarded()) row["config"] = std::move(config);
+        if (auto config = parse_stored_json(it->get_ref<const std::string&>()))
+            row["config"] = std::move(*config);
     }
     return http::ok_envelope(*rows);
 }
@@ -47,17 +42,20 @@ http::Reply list_templates(http::Context& ctx) {
 http::Reply get_label_set(http::Context& ctx) {
     auto const lang = ascii_lower(ctx.path_text("lang"));
     auto set = services::label_set(lang);
-    if (!set) return http::not_found(fmt::format(kUnsupportedLanguage, lang));
+    if (!set) return not_found(fmt::format(kUnsupportedLanguage, lang));
     return http::ok_envelope(*set);
 }
 
 }  // namespace
 
-http::RouteTable enhance_routes() {
+http::RouteTable template_routes(const AppState& state) {
     return {
-        {"GET", "/api/templates", list_templates},
+        {.method = "GET", .path = "/api/templates", .handler = with_state(state, list_templates)},
         // Label sets are fixed tables: answered on the I/O thread.
-        {"GET", "/api/i18n/:lang", get_label_set, http::kJsonBodyLimit, true},
+        {.method = "GET",
+         .path = "/api/i18n/:lang",
+         .handler = get_label_set,
+         .inline_handler = true},
     };
 }
 

@@ -7,24 +7,26 @@
 #include <memory>
 #include <string>
 
-#include "app/server_config.h"
+#include "api/server_config.h"
+#include "platform/delayed_exit.h"
 #include "platform/event_loop.h"
 #include "platform/platform.h"
 
 namespace zv::app {
 
-inline constexpr std::chrono::milliseconds kUpdateExitDelay{1200};
+using platform::delayed_update_exit;
+using platform::kUpdateExitDelay;
 
 // What handle_event acts on. The configuration's port is the configured one until the server
 // has bound and the one in use from then on, so every action reaches this program's server.
 struct Shell {
-    std::shared_ptr<const ServerConfig> config;
+    std::shared_ptr<const api::ServerConfig> config;
     std::function<void(std::uint16_t port, const std::string& path)> open_url;
     std::function<void(std::uint16_t port)> copy_lan_address;
 };
 
 // A shell whose actions are the real browser and clipboard.
-[[nodiscard]] Shell make_shell(std::shared_ptr<const ServerConfig> config);
+[[nodiscard]] Shell make_shell(std::shared_ptr<const api::ServerConfig> config);
 
 // The loop's handler for every event.
 void handle_event(const platform::LoopEvent& event, platform::LoopTarget& target,
@@ -41,8 +43,5 @@ void open_url(std::uint16_t port, const std::string& path);
 
 // Puts "http://<LAN address>:<port>/" on the clipboard and logs the outcome.
 void copy_lan_address(std::uint16_t port);
-
-// The body of the thread that ends the program after an update was handed to its helper.
-void delayed_update_exit(platform::EventLoopProxy proxy, std::chrono::milliseconds delay);
 
 }  // namespace zv::app

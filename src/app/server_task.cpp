@@ -15,23 +15,15 @@ namespace zv::app {
 
 namespace {
 
-constexpr char kSelectSetting[] = "SELECT value FROM settings WHERE key = ?1";
-
 // A setting's stored value; none when it is missing or cannot be read.
-[[nodiscard]] std::optional<std::string> read_setting(db::Pool& pool, const std::string& key) {
-    auto conn = pool.acquire();
-    if (!conn) return std::nullopt;
-    auto stmt = (*conn)->prepare_cached(kSelectSetting);
-    if (!stmt) return std::nullopt;
-    stmt->bind(key);
-    auto row = stmt->step();
-    if (!row || !*row) return std::nullopt;
-    return stmt->column_text(0);
+[[nodiscard]] std::optional<std::string> setting_or_none(db::Pool& pool, std::string_view key) {
+    auto value = db::read_setting(pool, key);
+    return value ? std::move(*value) : std::nullopt;
 }
 
 [[nodiscard]] std::string bind_address_from_settings(db::Pool& pool) {
-    auto const lan_enabled = read_setting(pool, "lan_enabled");
-    auto const bind_addr = read_setting(pool, "bind_addr");
+    auto const lan_enabled = setting_or_none(pool, "lan_enabled");
+    auto const bind_addr = setting_or_none(pool, "bind_addr");
     return choose_bind_address(lan_enabled, bind_addr);
 }
 
@@ -62,7 +54,7 @@ std::uint16_t fallback_port(std::uint16_t configured) {
     return static_cast<std::uint16_t>(configured + 1);
 }
 
-void run_server(std::shared_ptr<ServerConfig> config,
+void run_server(std::shared_ptr<api::ServerConfig> config,
                 std::optional<platform::EventLoopProxy> proxy) {
     auto pool = db::open_database(config->data_dir);
     if (!pool) {
@@ -71,15 +63,15 @@ void run_server(std::shared_ptr<ServerConfig> config,
     }
     spdlog::info("数据库就绪: {}", (config->data_dir / db::kDatabaseFileName).string());
 
-    app::AppState state{std::move(proxy), config, *pool, std::make_shared<TokenStore>(),
-                        std::make_shared<DownloadMap>()};
+    api::AppState state{std::move(proxy), config, *pool, std::make_shared<api::TokenStore>(),
+                        std::make_shared<api::DownloadMap>()};
 
     if (auto defaults = db::insert_default_settings(**pool); !defaults) {
         print_error_line(fmt::format("初始化默认设置失败: {}", defaults.error()));
         return;
     }
 
-    http::Server server(state, api::build_router());
+    http::Server server(api::build_server_options(state));
     auto const address = bind_address_from_settings(**pool);
     auto const port = bind_with_fallback(server, address, config->port.load());
     if (!port) return;
@@ -92,7 +84,7 @@ void run_server(std::shared_ptr<ServerConfig> config,
         print_error_line(fmt::format("服务运行失败: {}", served.error()));
 }
 
-void run_server_thread(platform::EventLoopProxy proxy, std::shared_ptr<ServerConfig> config) {
+void run_server_thread(platform::EventLoopProxy proxy, std::shared_ptr<api::ServerConfig> config) {
     // Whatever goes wrong here ends the server, never the process: the tray stays.
     try {
         run_server(std::move(config), std::move(proxy));

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/server_config.h"
+#include "api/server_config.h"
 #include "platform/event_loop.h"
 
 namespace zv::app {
@@ -23,10 +23,10 @@ inline constexpr char kLoopbackOnly[] = "127.0.0.1";
 
 // Returns only after a fatal failure, written to standard error first. The configuration's
 // port becomes the port in use once the listener is bound.
-void run_server(std::shared_ptr<ServerConfig> config,
+void run_server(std::shared_ptr<api::ServerConfig> config,
                 std::optional<platform::EventLoopProxy> proxy);
 
 // The server thread's body.
-void run_server_thread(platform::EventLoopProxy proxy, std::shared_ptr<ServerConfig> config);
+void run_server_thread(platform::EventLoopProxy proxy, std::shared_ptr<api::ServerConfig> config);
 
 }  // namespace zv::app

@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <system_error>
 
-#include "app/server_config.h"
+#include "api/server_config.h"
+#include "services/update/apply.h"
 #include "util/text.h"
 
 namespace zv::app {
@@ -16,9 +17,9 @@ constexpr std::uint64_t kMaxPort = 65535;
 }  // namespace
 
 std::uint16_t parse_port(std::optional<std::string_view> variable) {
-    if (!variable) return kDefaultPort;
+    if (!variable) return api::kDefaultPort;
     auto const port = parse_unsigned(*variable, kMaxPort);
-    return port ? static_cast<std::uint16_t>(*port) : kDefaultPort;
+    return port ? static_cast<std::uint16_t>(*port) : api::kDefaultPort;
 }
 
 std::uint32_t parse_parent_pid(std::string_view text) {
@@ -60,7 +61,7 @@ Status create_data_folders(const std::filesystem::path& data_dir) {
 }
 
 std::filesystem::path leftover_helper_path(const std::filesystem::path& data_dir) {
-    return data_dir / "updates" / "helper" / "ZentavoroUpdater.exe";
+    return services::update::helper_copy_path(data_dir);
 }
 
 void remove_leftover_helper(const std::filesystem::path& data_dir) {

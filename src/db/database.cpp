@@ -1,13 +1,16 @@
 #include "db/database.h"
 
+#include "db/query.h"
 #include "db/schema.h"
+#include "util/app_error.h"
 
 namespace zv::db {
 
 namespace {
 
 constexpr char kInsertSettingSql[] = "INSERT OR IGNORE INTO settings (key, value) VALUES (?1, ?2)";
-constexpr char kSettingsFailurePrefix[] = "初始化设置失败: ";
+constexpr char kSettingsFailed[] = "初始化设置失败";
+constexpr char kSelectSettingSql[] = "SELECT value FROM settings WHERE key = ?1";
 
 // Runs the steps that bring the file to the current schema on one connection.
 Result<void> migrate(Connection& conn) {
@@ -34,6 +37,12 @@ const std::vector<std::pair<std::string, std::string>>& default_settings() {
     return settings;
 }
 
+Result<std::optional<std::string>> read_setting(Pool& pool, std::string_view key) {
+    auto conn = pool.acquire();
+    if (!conn) return fail(std::move(conn).error());
+    return query_value<std::string>(**conn, kSelectSettingSql, key);
+}
+
 Result<std::shared_ptr<Pool>> open_database(const std::filesystem::path& data_dir) {
     auto pool = Pool::open(data_dir / kDatabaseFileName);
     if (!pool) return pool;
@@ -45,12 +54,12 @@ Result<std::shared_ptr<Pool>> open_database(const std::filesystem::path& data_di
 
 Result<void> insert_default_settings(Pool& pool) {
     auto conn = pool.acquire();
-    if (!conn) return fail(kSettingsFailurePrefix + conn.error());
+    if (!conn) return fail(step_text(kSettingsFailed, conn.error()));
     for (auto const& [key, value] : default_settings()) {
         auto stmt = (*conn)->prepare_cached(kInsertSettingSql);
-        if (!stmt) return fail(kSettingsFailurePrefix + stmt.error());
+        if (!stmt) return fail(step_text(kSettingsFailed, stmt.error()));
         if (auto r = stmt->bind_all(key, value).run(); !r)
-            return fail(kSettingsFailurePrefix + r.error());
+            return fail(step_text(kSettingsFailed, r.error()));
     }
     return {};
 }

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <map>
 
-#include "http/response.h"
+#include "util/json.h"
 #include "util/text.h"
 
 namespace zv::db {
@@ -33,7 +33,7 @@ void append_real(std::string& out, double v) {
         out += "null";
         return;
     }
-    out += http::dump_json(nlohmann::json(v));
+    out += dump_json(nlohmann::json(v));
 }
 
 void append_value(std::string& out, const db::Statement& stmt, int i, RowJsonWriter::Kind kind) {
@@ -82,7 +82,7 @@ bool is_ascii(std::string_view text) {
 void append_json_string(std::string& out, std::string_view text) {
     // Only text with bytes beyond ASCII can be malformed; the JSON library replaces those.
     if (!is_ascii(text) && !is_valid_utf8(text)) {
-        out += http::dump_json(nlohmann::json(std::string(text)));
+        out += dump_json(nlohmann::json(std::string(text)));
         return;
     }
     out += '"';

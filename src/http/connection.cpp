@@ -33,7 +33,7 @@ constexpr std::size_t kLingerChunk = 16 * 1024;
 constexpr unsigned kPayloadTooLarge = 413;
 constexpr unsigned kHeaderTooLarge = 431;
 constexpr char kBodyTooLarge[] = "Failed to buffer the request body: length limit exceeded";
-constexpr char kUnexpectedFailure[] = "处理请求失败: ";
+constexpr char kUnexpectedFailure[] = "处理请求失败";
 
 constexpr auto kNoThrow = net::as_tuple(net::use_awaitable);
 
@@ -102,7 +102,7 @@ bool is_protocol_error(const beast::error_code& ec) {
 }
 
 Response unexpected_failure(std::string_view what) {
-    return error_response(internal_error(kUnexpectedFailure + std::string(what)));
+    return error_response(step_failed(kUnexpectedFailure, what));
 }
 
 // Handlers and the guard report failures as values; anything thrown past them ends here.
@@ -164,7 +164,7 @@ private:
         if (fits_one_trip(parser, match, *request))
             co_return co_await guard_and_handle(ex, *request, std::move(match));
 
-        if (auto refusal = co_await run_guard(*request))
+        if (auto refusal = co_await run_guard(*request, match))
             co_return co_await answer_unread(parser, ex, std::move(*refusal));
 
         if (match.kind == RouteMatch::Kind::MethodNotAllowed) {
@@ -173,7 +173,7 @@ private:
             co_return co_await answer_unread(parser, ex, std::move(refused));
         }
         if (match.kind == RouteMatch::Kind::NotFound) {
-            Context ctx(serving_.state, *request, {});
+            Context ctx(*request, {});
             Response r = co_await run_handler(serving_.options.fallback, ctx,
                                               serving_.options.fallback_inline);
             co_return co_await answer_unread(parser, ex, std::move(r));
@@ -185,7 +185,7 @@ private:
             if (!body) co_return Next::LingerClose;
             request->body = std::move(*body);
         }
-        Context ctx(serving_.state, *request, std::move(match.params));
+        Context ctx(*request, std::move(match.params));
         Response r = co_await run_handler(route.handler, ctx, route.inline_handler);
         co_return co_await answer(ex, std::move(r), ex.keep_alive, Next::Close);
     }
@@ -200,13 +200,15 @@ private:
         co_return co_await answer(Exchange{}, bare(status), false, Next::LingerClose);
     }
 
-    [[nodiscard]] bool guard_blocks(const Request& request) const {
+    [[nodiscard]] bool guard_blocks(const Request& request, const RouteMatch& match) const {
         auto const& options = serving_.options;
-        return options.guard && (!options.guard_may_block || options.guard_may_block(request));
+        return options.guard &&
+               (!options.guard_may_block || options.guard_may_block(request, match));
     }
 
-    [[nodiscard]] std::optional<Response> call_guard(const Request& request) const {
-        return last_resort([&] { return serving_.options.guard(serving_.state, request); });
+    [[nodiscard]] std::optional<Response> call_guard(const Request& request,
+                                                     const RouteMatch& match) const {
+        return last_resort([&] { return serving_.options.guard(request, match); });
     }
 
     [[nodiscard]] static Response call_handler(const Handler& handler, Context& ctx) {
@@ -219,24 +221,25 @@ private:
     [[nodiscard]] bool fits_one_trip(const HeaderParser& parser, const RouteMatch& match,
                                      const Request& request) const {
         return parser.is_done() && match.kind == RouteMatch::Kind::Found &&
-               !match.route->inline_handler && guard_blocks(request);
+               !match.route->inline_handler && guard_blocks(request, match);
     }
 
     net::awaitable<Next> guard_and_handle(const Exchange& ex, const Request& request,
                                           RouteMatch match) {
-        Context ctx(serving_.state, request, std::move(match.params));
         auto call = [&]() -> Response {
-            if (auto refusal = call_guard(request)) return std::move(*refusal);
+            if (auto refusal = call_guard(request, match)) return std::move(*refusal);
+            Context ctx(request, std::move(match.params));
             return call_handler(match.route->handler, ctx);
         };
         Response r = co_await on_worker(serving_.workers, call);
         co_return co_await answer(ex, std::move(r), ex.keep_alive, Next::Close);
     }
 
-    net::awaitable<std::optional<Response>> run_guard(const Request& request) {
+    net::awaitable<std::optional<Response>> run_guard(const Request& request,
+                                                      const RouteMatch& match) {
         if (!serving_.options.guard) co_return std::nullopt;
-        auto call = [&] { return call_guard(request); };
-        if (!guard_blocks(request)) co_return call();
+        auto call = [&] { return call_guard(request, match); };
+        if (!guard_blocks(request, match)) co_return call();
         co_return co_await on_worker(serving_.workers, call);
     }
 

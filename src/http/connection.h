@@ -6,7 +6,6 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/thread_pool.hpp>
 
-#include "app/app_state.h"
 #include "http/router.h"
 #include "http/server.h"
 
@@ -14,7 +13,6 @@ namespace zv::http {
 
 // What every connection shares; owned by the server and outliving every connection.
 struct ServingContext {
-    const app::AppState& state;
     const ServerOptions& options;
     const Router& router;
     boost::asio::thread_pool& workers;  // handlers that may block run here

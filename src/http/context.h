@@ -1,6 +1,6 @@
 #pragma once
-// What a handler receives: the shared state, the request and its path parameters,
-// with the extractors that answer malformed input the way the framework does.
+// What a handler receives from the transport: the request and its path parameters, with the
+// extractors that answer malformed input the way the framework does.
 
 #include <cstdint>
 #include <optional>
@@ -11,10 +11,6 @@
 #include "http/response.h"
 #include "util/result.h"
 
-namespace zv::app {
-struct AppState;
-}
-
 namespace zv::http {
 
 template <class T>
@@ -22,10 +18,9 @@ using Extracted = Result<T, Response>;  // the error is the finished rejection
 
 class Context {
 public:
-    Context(const app::AppState& state, const Request& request, PathParams params)
-        : state_(state), request_(request), params_(std::move(params)) {}
+    Context(const Request& request, PathParams params)
+        : request_(request), params_(std::move(params)) {}
 
-    [[nodiscard]] const app::AppState& state() const { return state_; }
     [[nodiscard]] const Request& request() const { return request_; }
     [[nodiscard]] const PathParams& params() const { return params_; }
 
@@ -37,12 +32,13 @@ public:
     // does not parse: 400 "Failed to deserialize query string: ...".
     [[nodiscard]] Extracted<std::optional<std::string>> query_text(std::string_view name) const;
     [[nodiscard]] Extracted<std::optional<std::int64_t>> query_i64(std::string_view name) const;
+    // A field the query must carry: 400 "... missing field `name`" without it.
+    [[nodiscard]] Extracted<std::string> required_query_text(std::string_view name) const;
 
     // The body as JSON: 415 without a JSON content type, 400 when it does not parse.
     [[nodiscard]] Extracted<Json> json_body() const;
 
 private:
-    const app::AppState& state_;
     const Request& request_;
     PathParams params_;
 };

@@ -10,10 +10,6 @@ std::string_view Response::find_header(std::string_view name) const {
     return {};
 }
 
-std::string dump_json(const Json& value) {
-    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
 Response ok_envelope(const Json& data) {
     Json body = Json::object();
     body["code"] = 0;
@@ -38,7 +34,7 @@ Response ok_envelope_text(std::string_view data_json) {
 
 Response error_response(AppError error) {
     Json body = Json::object();
-    body["code"] = error.code;
+    body["code"] = error.status;
     body["data"] = nullptr;
     body["message"] = std::move(error.message);
     Response r;

@@ -1,17 +1,15 @@
 #pragma once
 // A finished HTTP answer and the constructors every handler uses.
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "http/app_error.h"
+#include "util/app_error.h"
+#include "util/json.h"
 
 namespace zv::http {
-
-using Json = nlohmann::json;
 
 struct Response {
     unsigned status = 200;
@@ -27,9 +25,6 @@ struct Response {
     }
     [[nodiscard]] std::string_view find_header(std::string_view name) const;
 };
-
-// Compact JSON with sorted keys; invalid UTF-8 is replaced rather than refused.
-[[nodiscard]] std::string dump_json(const Json& value);
 
 // HTTP 200 with {"code":0,"data":...,"message":"ok"}.
 [[nodiscard]] Response ok_envelope(const Json& data);

@@ -1,5 +1,6 @@
 #pragma once
-// One row of the route table: a method, a path pattern, the handler and its body limit.
+// One row of the route table: a method, a path pattern, the handler, who may call it and its
+// body limit.
 
 #include <cstddef>
 #include <functional>
@@ -12,15 +13,19 @@ namespace zv::http {
 
 using Handler = std::function<Reply(Context&)>;
 
-inline constexpr std::size_t kJsonBodyLimit = 2 * 1024 * 1024;  // 2 MiB
+inline constexpr std::size_t kJsonBodyLimit = 2 * 1024 * 1024;     // 2 MiB
 inline constexpr std::size_t kUploadFileLimit = 10 * 1024 * 1024;  // 10 MiB
 // An upload body holds the 10 MiB file and the form's other fields.
 inline constexpr std::size_t kUploadBodyLimit = kUploadFileLimit + 64 * 1024;
+
+// Who may call a route: anyone, or (while an access password is set) a logged-in client.
+enum class Access { Public, Login };
 
 struct Route {
     std::string method;  // "GET", "POST", "PUT", "DELETE"
     std::string path;    // "/api/deals/:id/items", "/uploads/*path"
     Handler handler;
+    Access access = Access::Login;
     std::size_t body_limit = kJsonBodyLimit;
     // Handlers that never block (no database, no files) run on the I/O thread itself.
     bool inline_handler = false;

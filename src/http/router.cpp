@@ -73,8 +73,8 @@ Router& Router::operator=(Router&&) noexcept = default;
 namespace {
 
 // Depth-first over the segments, a fixed child before a parameter before a tail, so that
-// a fixed segment wins but a dead end still falls back to the parameter. The first node that
-// `accept` takes is the match.
+// a fixed segment wins but a dead end (a path no route ends at) still falls back to the
+// parameter. The first node that `accept` takes is the match.
 template <class NodeT, class Accept>
 const NodeT* find_node(const NodeT& node, const std::vector<std::string_view>& segments,
                        std::size_t index, std::string_view path,
@@ -121,40 +121,37 @@ RouteMatch Router::match(std::string_view method, std::string_view path) const {
     auto segments = split_path(path);
     if (!segments) return result;
 
-    auto route_for = [&](const Node& node, std::string_view m) -> const Route* {
-        for (auto const& [route_method, index] : node.methods)
+    std::vector<std::string_view> captures;
+    const Node* node = find_node(*root_, *segments, 0, path, captures,
+                                 [](const Node& n) { return !n.methods.empty(); });
+    if (node == nullptr) return result;
+
+    auto route_for = [&](std::string_view m) -> const Route* {
+        for (auto const& [route_method, index] : node->methods)
             if (route_method == m) return &routes_[index];
         return nullptr;
     };
-    auto serves = [&](const Node& node) -> const Route* {
-        const Route* route = route_for(node, method);
-        if (route == nullptr && method == "HEAD") route = route_for(node, "GET");
-        return route;
-    };
+    const Route* route = route_for(method);
+    if (route == nullptr && method == "HEAD") route = route_for("GET");
 
-    // A path that some route takes with this method; else the first path that matches at all
-    // names its methods.
-    std::vector<std::string_view> captures;
-    const Node* node = find_node(*root_, *segments, 0, path, captures,
-                                 [&](const Node& n) { return serves(n) != nullptr; });
-    if (node == nullptr) {
-        captures.clear();
-        node = find_node(*root_, *segments, 0, path, captures,
-                         [](const Node& n) { return !n.methods.empty(); });
-        if (node == nullptr) return result;
+    if (route == nullptr) {
         result.kind = RouteMatch::Kind::MethodNotAllowed;
-        bool const has_head = route_for(*node, "HEAD") != nullptr;
+        bool const has_head = route_for("HEAD") != nullptr;
+        bool all_public = true;
         for (auto const& [route_method, index] : node->methods) {
             if (!result.allow.empty()) result.allow += ',';
             result.allow += route_method;
             if (route_method == "GET" && !has_head) result.allow += ",HEAD";
+            all_public = all_public && routes_[index].access == Access::Public;
         }
+        result.access = all_public ? Access::Public : Access::Login;
         return result;
     }
 
     result.kind = RouteMatch::Kind::Found;
-    result.route = serves(*node);
-    auto const names = param_names(result.route->path);
+    result.route = route;
+    result.access = route->access;
+    auto const names = param_names(route->path);
     for (std::size_t i = 0; i < captures.size() && i < names.size(); ++i)
         result.params.emplace_back(names[i], percent_decode(captures[i]));
     return result;

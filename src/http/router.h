@@ -1,7 +1,8 @@
 #pragma once
 // Matches a request's method and raw path against the route table: whole paths, `:name`
-// segments (one segment each) and a final `*name` (the rest of the path). Among the paths
-// that take the request's method, a fixed segment wins over a parameter in the same place.
+// segments (one segment each) and a final `*name` (the rest of the path). The path decides
+// first, a fixed segment winning over a parameter in the same place; a path that does not
+// take the request's method answers 405 with the methods it takes.
 
 #include <memory>
 #include <string>
@@ -18,6 +19,8 @@ struct RouteMatch {
     const Route* route = nullptr;  // Found: the route to run (a GET route for HEAD)
     PathParams params;             // Found: percent-decoded, in route order
     std::string allow;             // MethodNotAllowed: the path's methods, "GET,HEAD,POST"
+    // Found: the route's access; MethodNotAllowed: Public only when every route of the path is.
+    Access access = Access::Login;
 };
 
 class Router {

@@ -36,22 +36,21 @@ std::size_t processors() {
 }  // namespace
 
 struct Server::Impl {
-    Impl(app::AppState s, ServerOptions o)
-        : state(std::move(s)),
-          options(std::move(o)),
+    explicit Impl(ServerOptions o)
+        : options(std::move(o)),
           router(options.routes),
           io_threads(options.io_threads ? options.io_threads : processors()),
           worker_threads(options.worker_threads ? options.worker_threads
                                                 : std::max(kMinWorkers, 2 * processors())),
           ioc(std::make_unique<net::io_context>(static_cast<int>(io_threads))),
           workers(std::make_unique<net::thread_pool>(worker_threads)) {
-        serving.emplace(ServingContext{state, options, router, *workers});
+        serving.emplace(ServingContext{options, router, *workers});
     }
 
     ~Impl() {
         stop();
         // Connections still waiting are destroyed with the context, while the router and the
-        // state they refer to are alive.
+        // handlers they refer to are alive.
         acceptor.reset();
         ioc.reset();
     }
@@ -92,7 +91,6 @@ struct Server::Impl {
         if (workers) workers->join();
     }
 
-    app::AppState state;
     ServerOptions options;
     Router router;
     std::size_t io_threads;
@@ -106,8 +104,7 @@ struct Server::Impl {
     bool stopped = false;
 };
 
-Server::Server(app::AppState state, ServerOptions options)
-    : impl_(std::make_unique<Impl>(std::move(state), std::move(options))) {}
+Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 
 Server::~Server() = default;
 

@@ -8,18 +8,18 @@
 #include <optional>
 #include <string>
 
-#include "app/app_state.h"
 #include "http/route.h"
+#include "http/router.h"
 #include "util/result.h"
 
 namespace zv::http {
 
-// Runs before routing for every request; a response ends the request there.
-using RequestLayer =
-    std::function<std::optional<Response>(const app::AppState&, const Request&)>;
+// Runs after routing and before the handler for every request, with what routing found (the
+// route's access among it); a response ends the request there.
+using RequestLayer = std::function<std::optional<Response>(const Request&, const RouteMatch&)>;
 
 // Whether the request layer may block (read the database) for this request.
-using RequestPredicate = std::function<bool(const Request&)>;
+using RequestPredicate = std::function<bool(const Request&, const RouteMatch&)>;
 
 struct ServerOptions {
     RouteTable routes;
@@ -35,7 +35,7 @@ struct ServerOptions {
 
 class Server {
 public:
-    Server(app::AppState state, ServerOptions options);
+    explicit Server(ServerOptions options);
     ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;

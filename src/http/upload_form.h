@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "http/app_error.h"
 #include "http/multipart.h"
+#include "util/app_error.h"
 #include "util/result.h"
 
 namespace zv::http {

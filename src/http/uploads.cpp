@@ -6,7 +6,6 @@
 #include <iterator>
 #include <system_error>
 
-#include "app/app_state.h"
 #include "http/content_type.h"
 
 namespace zv::http {
@@ -15,7 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kUploadsFolder[] = "uploads";
 constexpr char kPathParam[] = "path";
 
 // Component by component, so that "/data/uploads-old" is not taken to lie in "/data/uploads".
@@ -38,12 +36,12 @@ std::optional<std::string> read_regular_file(const fs::path& file) {
 
 }  // namespace
 
-Reply serve_upload(Context& ctx) {
+Reply serve_upload(const fs::path& uploads_root, Context& ctx) {
     std::string const relative = ctx.path_text(kPathParam);
     // A NUL would cut the path short when it reaches the system.
     if (relative.find('\0') != std::string::npos) return bare(404);
 
-    fs::path const base = ctx.state().config->data_dir / kUploadsFolder;
+    fs::path const& base = uploads_root;
     // An absolute parameter replaces the base here; the containment check refuses it below.
     fs::path const target = base / relative;
 

@@ -14,16 +14,11 @@
 #include "platform/event_loop.h"
 #include "platform/user_event.h"
 #include "util/result.h"
+#include "util/rgba_image.h"
 
 namespace zv::platform {
 
 // ---- Notification-area icon ----
-
-struct RgbaImage {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::vector<std::uint8_t> pixels;  // width * height * 4 bytes, rows top to bottom
-};
 
 struct TrayMenuItem {
     std::string id;

@@ -1,8 +1,7 @@
 #include "services/document_list.h"
 
-#include <fmt/format.h>
-
 #include "db/row_json_text.h"
+#include "util/app_error.h"
 
 namespace zv::services {
 
@@ -15,10 +14,10 @@ constexpr char kListOfDealSql[] =
     "SELECT d.*, bk.title AS deal_title FROM documents d LEFT JOIN deals bk ON bk.id = d.deal_id "
     "WHERE d.deal_id = ?1 ORDER BY d.id DESC";
 
-constexpr char kQueryFailed[] = "查询单据失败: {}";
+constexpr char kQueryDocumentsFailed[] = "查询单据失败";
 
 std::string failed(std::string_view detail) {
-    return fmt::format(kQueryFailed, detail);
+    return step_text(kQueryDocumentsFailed, detail);
 }
 
 }  // namespace

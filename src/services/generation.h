@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "db/pool.h"
-#include "http/app_error.h"
+#include "util/app_error.h"
 #include "util/result.h"
 
 namespace zv::services {
@@ -25,11 +25,11 @@ struct PlannedDocument {
 
 // The requested types in order, duplicates kept; the common set when none is requested.
 // An element that is no document type: 400 "未知的单证类型: {}" naming it as sent.
-[[nodiscard]] Result<std::vector<PlannedDocument>, http::AppError> plan_documents(
+[[nodiscard]] Result<std::vector<PlannedDocument>, AppError> plan_documents(
     const std::vector<std::string>& requested);
 
 // Stores the documents and answers the list of GeneratedDocument in request order.
-[[nodiscard]] Result<nlohmann::json, http::AppError> generate_deal_documents(
+[[nodiscard]] Result<nlohmann::json, AppError> generate_deal_documents(
     db::Pool& pool, std::int64_t deal_id, const std::vector<std::string>& requested);
 
 }  // namespace zv::services

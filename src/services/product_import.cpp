@@ -21,9 +21,7 @@ constexpr char kNoSheet[] = "Excel 无工作表";
 constexpr char kUnreadableSheet[] = "读取工作表失败: ";
 constexpr char kUnsupportedFormat[] = "仅支持 xlsx / xls / csv 格式";
 constexpr char kNoData[] = "文件无数据";
-constexpr char kBeginFailed[] = "开启事务失败: ";
-constexpr char kInsertFailed[] = "写入产品失败: ";
-constexpr char kCommitFailed[] = "提交失败: ";
+constexpr char kInsertFailed[] = "写入产品失败";
 
 constexpr char kInsertProduct[] =
     "INSERT INTO products (name, spec_model, hs_code, unit, unit_price, currency, gross_weight, "
@@ -70,13 +68,13 @@ ImportRows csv_rows(std::string_view text) {
     return rows;
 }
 
-Result<ImportRows, http::AppError> workbook_rows(std::string data) {
+Result<ImportRows, AppError> workbook_rows(std::string data) {
     auto workbook = spreadsheet::open_workbook(std::move(data));
-    if (!workbook) return fail(http::bad_request(kUnreadableWorkbook + workbook.error()));
+    if (!workbook) return fail(bad_request(kUnreadableWorkbook + workbook.error()));
     auto const& names = (*workbook)->sheet_names();
-    if (names.empty()) return fail(http::bad_request(kNoSheet));
+    if (names.empty()) return fail(bad_request(kNoSheet));
     auto range = (*workbook)->worksheet_range(names.front());
-    if (!range) return fail(http::bad_request(kUnreadableSheet + range.error()));
+    if (!range) return fail(bad_request(kUnreadableSheet + range.error()));
 
     ImportRows rows;
     std::vector<std::string> texts;
@@ -211,28 +209,28 @@ double cell_number(std::string_view text) {
     return std::isfinite(value) ? value : 0.0;
 }
 
-Result<ImportRows, http::AppError> read_import_file(std::string_view file_name, std::string data) {
+Result<ImportRows, AppError> read_import_file(std::string_view file_name, std::string data) {
     std::string const extension = extension_of(file_name);
     ImportRows rows;
     if (extension == "csv") {
-        if (!is_valid_utf8(data)) return fail(http::bad_request(kNotUtf8));
+        if (!is_valid_utf8(data)) return fail(bad_request(kNotUtf8));
         rows = csv_rows(data);
     } else if (extension == "xlsx" || extension == "xls") {
         auto sheet = workbook_rows(std::move(data));
         if (!sheet) return fail(std::move(sheet.error()));
         rows = std::move(*sheet);
     } else {
-        return fail(http::bad_request(kUnsupportedFormat));
+        return fail(bad_request(kUnsupportedFormat));
     }
-    if (!rows.file_had_rows()) return fail(http::bad_request(kNoData));
+    if (!rows.file_had_rows()) return fail(bad_request(kNoData));
     return rows;
 }
 
-Result<ImportResult, http::AppError> insert_products(db::Connection& conn, const ImportRows& rows) {
+Result<ImportResult, AppError> insert_products(db::Connection& conn, const ImportRows& rows) {
     auto transaction = db::Transaction::begin(conn);
-    if (!transaction) return fail(http::internal_error(kBeginFailed + transaction.error()));
+    if (!transaction) return fail(step_failed(kBeginFailed, transaction.error()));
     auto insert = conn.prepare_cached(kInsertProduct);
-    if (!insert) return fail(http::internal_error(kInsertFailed + insert.error()));
+    if (!insert) return fail(step_failed(kInsertFailed, insert.error()));
 
     std::int64_t imported = 0;
     auto cursor = rows.cursor();
@@ -241,11 +239,11 @@ Result<ImportResult, http::AppError> insert_products(db::Connection& conn, const
         bind_product(*insert, *product);
         auto done = insert->run();
         // Dropping the transaction rolls back every product of the file.
-        if (!done) return fail(http::internal_error(kInsertFailed + done.error()));
+        if (!done) return fail(step_failed(kInsertFailed, done.error()));
         ++imported;
     }
     auto committed = transaction->commit();
-    if (!committed) return fail(http::internal_error(kCommitFailed + committed.error()));
+    if (!committed) return fail(step_failed(kCommitFailed, committed.error()));
     return ImportResult{imported, static_cast<std::int64_t>(rows.data_rows()) - imported};
 }
 

@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "db/sqlite.h"
-#include "http/app_error.h"
 #include "services/spreadsheet/cell.h"
+#include "util/app_error.h"
 #include "util/result.h"
 
 namespace zv::services {
@@ -78,11 +78,11 @@ private:
 
 // Chooses the format by the file name's extension and reads the rows; the errors are the
 // answers to give (400 with their messages).
-[[nodiscard]] Result<ImportRows, http::AppError> read_import_file(std::string_view file_name,
-                                                                  std::string data);
+[[nodiscard]] Result<ImportRows, AppError> read_import_file(std::string_view file_name,
+                                                            std::string data);
 
 // Inserts the products in one transaction: all of them or, on any failure, none.
-[[nodiscard]] Result<ImportResult, http::AppError> insert_products(db::Connection& conn,
-                                                                   const ImportRows& rows);
+[[nodiscard]] Result<ImportResult, AppError> insert_products(db::Connection& conn,
+                                                             const ImportRows& rows);
 
 }  // namespace zv::services

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "util/app_error.h"
 #include "util/text.h"
 
 namespace zv::services {
@@ -50,17 +51,13 @@ constexpr char kSetOneSql[] =
 constexpr char kNoRowText[] = "no rows returned by a query that expected a row";
 
 constexpr char kUnknownType[] = "未知的单证类型: {}";
-constexpr char kYearFailed[] = "读取年份失败: {}";
-constexpr char kResetFailed[] = "重置编号失败: {}";
-constexpr char kTakeFailed[] = "分配编号失败: {}";
-constexpr char kListFailed[] = "查询编号配置失败: {}";
-constexpr char kPreviewFailed[] = "查询编号失败: {}";
+constexpr char kYearFailed[] = "读取年份失败";
+constexpr char kResetFailed[] = "重置编号失败";
+constexpr char kTakeFailed[] = "分配编号失败";
+constexpr char kListFailed[] = "查询编号配置失败";
+constexpr char kPreviewFailed[] = "查询编号失败";
 constexpr char kOutOfRange[] = "起始序号必须在 0 ~ 999999 之间";
-constexpr char kSaveFailed[] = "保存起始序号失败: {}";
-
-std::string message(const char* format, std::string_view detail) {
-    return fmt::format(fmt::runtime(format), detail);
-}
+constexpr char kSaveFailed[] = "保存起始序号失败";
 
 std::string_view storage_name(int type) {
     switch (type) {
@@ -140,12 +137,12 @@ nlohmann::json sequence_info(const SequenceRow& row, std::string_view year) {
 // Allocation, list and preview read the year as an integer printed to four digits.
 Result<std::string> read_year_text(db::Connection& conn) {
     auto stmt = conn.prepare_cached(kYearIntegerSql);
-    if (!stmt) return fail(message(kYearFailed, stmt.error()));
+    if (!stmt) return fail(step_text(kYearFailed, stmt.error()));
     auto has_row = stmt->step();
-    if (!has_row) return fail(message(kYearFailed, has_row.error()));
-    if (!*has_row) return fail(message(kYearFailed, kNoRowText));
+    if (!has_row) return fail(step_text(kYearFailed, has_row.error()));
+    if (!*has_row) return fail(step_text(kYearFailed, kNoRowText));
     auto year = integer_at(*stmt, 0);
-    if (!year) return fail(message(kYearFailed, year.error()));
+    if (!year) return fail(step_text(kYearFailed, year.error()));
     return year_of(*year);
 }
 
@@ -169,71 +166,71 @@ std::string format_doc_no(std::string_view prefix, std::string_view year, std::i
 Result<std::string> allocate_doc_no(db::Connection& in_transaction, std::string_view sequence_type,
                                     std::string_view year) {
     auto const type = ascii_upper(sequence_type);
-    if (!is_sequence_type(type)) return fail(message(kUnknownType, type));
+    if (!is_sequence_type(type)) return fail(fmt::format(kUnknownType, type));
 
     auto reset = in_transaction.prepare_cached(kResetSql);
-    if (!reset) return fail(message(kResetFailed, reset.error()));
+    if (!reset) return fail(step_text(kResetFailed, reset.error()));
     reset->bind_all(year, type);
-    if (auto done = reset->run(); !done) return fail(message(kResetFailed, done.error()));
+    if (auto done = reset->run(); !done) return fail(step_text(kResetFailed, done.error()));
 
     auto take = in_transaction.prepare_cached(kTakeSql);
-    if (!take) return fail(message(kTakeFailed, take.error()));
+    if (!take) return fail(step_text(kTakeFailed, take.error()));
     take->bind(type);
     auto has_row = take->step();
-    if (!has_row) return fail(message(kTakeFailed, has_row.error()));
-    if (!*has_row) return fail(message(kTakeFailed, kNoRowText));
+    if (!has_row) return fail(step_text(kTakeFailed, has_row.error()));
+    if (!*has_row) return fail(step_text(kTakeFailed, kNoRowText));
     auto prefix = text_at(*take, 0);
-    if (!prefix) return fail(message(kTakeFailed, prefix.error()));
+    if (!prefix) return fail(step_text(kTakeFailed, prefix.error()));
     auto counter = integer_at(*take, 1);
-    if (!counter) return fail(message(kTakeFailed, counter.error()));
+    if (!counter) return fail(step_text(kTakeFailed, counter.error()));
     auto doc_no = format_doc_no(*prefix, year, *counter);
     // RETURNING rows must be drained before the change is final.
-    if (auto drained = take->run(); !drained) return fail(message(kTakeFailed, drained.error()));
+    if (auto drained = take->run(); !drained) return fail(step_text(kTakeFailed, drained.error()));
     return doc_no;
 }
 
 Result<nlohmann::json> list_sequences(db::Pool& pool) {
     auto pooled = pool.acquire();
-    if (!pooled) return fail(message(kYearFailed, pooled.error()));
+    if (!pooled) return fail(step_text(kYearFailed, pooled.error()));
     auto& conn = **pooled;
     auto year = read_year_text(conn);
     if (!year) return fail(std::move(year).error());
 
     auto stmt = conn.prepare_cached(kListSql);
-    if (!stmt) return fail(message(kListFailed, stmt.error()));
+    if (!stmt) return fail(step_text(kListFailed, stmt.error()));
     auto list = nlohmann::json::array();
     while (true) {
         auto has_row = stmt->step();
-        if (!has_row) return fail(message(kListFailed, has_row.error()));
+        if (!has_row) return fail(step_text(kListFailed, has_row.error()));
         if (!*has_row) break;
         auto row = read_list_row(*stmt);
-        if (!row) return fail(message(kListFailed, row.error()));
+        if (!row) return fail(step_text(kListFailed, row.error()));
         list.push_back(sequence_info(*row, *year));
     }
     return list;
 }
 
 Result<std::string> preview_doc_no(db::Pool& pool, std::string_view sequence_type) {
-    if (!is_sequence_type(sequence_type)) return fail(message(kUnknownType, sequence_type));
+    if (!is_sequence_type(sequence_type)) return fail(fmt::format(kUnknownType, sequence_type));
     auto pooled = pool.acquire();
-    if (!pooled) return fail(message(kPreviewFailed, pooled.error()));
+    if (!pooled) return fail(step_text(kPreviewFailed, pooled.error()));
     auto& conn = **pooled;
     auto stmt = conn.prepare_cached(kPreviewSql);
-    if (!stmt) return fail(message(kPreviewFailed, stmt.error()));
+    if (!stmt) return fail(step_text(kPreviewFailed, stmt.error()));
     stmt->bind(sequence_type);
     auto has_row = stmt->step();
-    if (!has_row) return fail(message(kPreviewFailed, has_row.error()));
+    if (!has_row) return fail(step_text(kPreviewFailed, has_row.error()));
 
     std::optional<SequenceRow> row;
     if (*has_row) {
         auto prefix = text_at(*stmt, 0);
-        if (!prefix) return fail(message(kPreviewFailed, prefix.error()));
+        if (!prefix) return fail(step_text(kPreviewFailed, prefix.error()));
         auto year_month = text_at(*stmt, 1);
-        if (!year_month) return fail(message(kPreviewFailed, year_month.error()));
+        if (!year_month) return fail(step_text(kPreviewFailed, year_month.error()));
         auto next = integer_at(*stmt, 2);
-        if (!next) return fail(message(kPreviewFailed, next.error()));
+        if (!next) return fail(step_text(kPreviewFailed, next.error()));
         auto start = integer_at(*stmt, 3);
-        if (!start) return fail(message(kPreviewFailed, start.error()));
+        if (!start) return fail(step_text(kPreviewFailed, start.error()));
         row = SequenceRow{std::string(sequence_type), std::move(*prefix), *start, *next,
                           std::move(*year_month)};
     }
@@ -250,28 +247,28 @@ Result<std::string> preview_doc_no(db::Pool& pool, std::string_view sequence_typ
 Result<void> set_start_value(db::Pool& pool, std::optional<std::string_view> sequence_type,
                              std::int64_t start_value) {
     if (sequence_type && !is_sequence_type(*sequence_type))
-        return fail(message(kUnknownType, *sequence_type));
+        return fail(fmt::format(kUnknownType, *sequence_type));
     if (start_value < kMinStartValue || start_value > kMaxStartValue)
         return fail(std::string(kOutOfRange));
 
     auto pooled = pool.acquire();
-    if (!pooled) return fail(message(kYearFailed, pooled.error()));
+    if (!pooled) return fail(step_text(kYearFailed, pooled.error()));
     auto& conn = **pooled;
 
     auto year_stmt = conn.prepare_cached(kYearTextSql);
-    if (!year_stmt) return fail(message(kYearFailed, year_stmt.error()));
+    if (!year_stmt) return fail(step_text(kYearFailed, year_stmt.error()));
     auto has_year = year_stmt->step();
-    if (!has_year) return fail(message(kYearFailed, has_year.error()));
-    if (!*has_year) return fail(message(kYearFailed, kNoRowText));
+    if (!has_year) return fail(step_text(kYearFailed, has_year.error()));
+    if (!*has_year) return fail(step_text(kYearFailed, kNoRowText));
     auto year = text_at(*year_stmt, 0);
-    if (!year) return fail(message(kYearFailed, year.error()));
+    if (!year) return fail(step_text(kYearFailed, year.error()));
     year_stmt->reset();
 
     auto update = conn.prepare_cached(sequence_type ? kSetOneSql : kSetAllSql);
-    if (!update) return fail(message(kSaveFailed, update.error()));
+    if (!update) return fail(step_text(kSaveFailed, update.error()));
     update->bind_all(start_value, *year);
     if (sequence_type) update->bind(*sequence_type);
-    if (auto done = update->run(); !done) return fail(message(kSaveFailed, done.error()));
+    if (auto done = update->run(); !done) return fail(step_text(kSaveFailed, done.error()));
     return {};
 }
 

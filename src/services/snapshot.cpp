@@ -8,8 +8,9 @@
 #include <limits>
 #include <utility>
 
-#include "db/repository.h"
-#include "http/response.h"
+#include "db/query.h"
+#include "util/app_error.h"
+#include "util/json.h"
 
 namespace zv::services {
 
@@ -23,16 +24,11 @@ constexpr char kBoundSealsSql[] =
     "WHERE b.doc_type = ?1 AND b.enabled = 1 AND s.enabled = 1 AND s.image_path <> '' "
     "ORDER BY b.sort_order, s.id";
 
-constexpr char kRowFailed[] = "查询失败: {}";
-constexpr char kSealsFailed[] = "查询印章绑定失败: {}";
+constexpr char kSealsFailed[] = "查询印章绑定失败";
 constexpr char kUploadsUrl[] = "/uploads/{}";
 
 // Members of a DealDetail that the snapshot keeps beside the deal, not inside it.
 constexpr std::array<std::string_view, 3> kDetailMembers{"items", "item_count", "total_amount"};
-
-std::string message(const char* format, std::string_view detail) {
-    return fmt::format(fmt::runtime(format), detail);
-}
 
 // Removes a member from an object and gives its value (null when absent).
 nlohmann::json take_member(nlohmann::json& object, std::string_view key) {
@@ -47,13 +43,9 @@ nlohmann::json take_member(nlohmann::json& object, std::string_view key) {
 
 Result<nlohmann::json> load_optional_row(db::Connection& conn, PartyTable table, std::int64_t id) {
     if (id < 1) return nlohmann::json::object();
-    auto stmt = conn.prepare_cached(table == PartyTable::Companies ? kCompanySql : kCustomerSql);
-    if (!stmt) return fail(message(kRowFailed, stmt.error()));
-    stmt->bind(id);
-    auto has_row = stmt->step();
-    if (!has_row) return fail(message(kRowFailed, has_row.error()));
-    if (!*has_row) return nlohmann::json::object();
-    return db::row_to_json(*stmt);
+    auto row = db::query_row(conn, table == PartyTable::Companies ? kCompanySql : kCustomerSql, id);
+    if (!row) return fail(step_text(kQueryFailed, row.error()));
+    return row->value_or(nlohmann::json::object());
 }
 
 std::int64_t linked_id(const nlohmann::json& deal, std::string_view key) {
@@ -67,11 +59,8 @@ std::int64_t linked_id(const nlohmann::json& deal, std::string_view key) {
 }
 
 Result<nlohmann::json> load_bound_seals(db::Connection& conn, std::string_view doc_type) {
-    auto stmt = conn.prepare_cached(kBoundSealsSql);
-    if (!stmt) return fail(message(kSealsFailed, stmt.error()));
-    stmt->bind(doc_type);
-    auto rows = db::rows_to_json(*stmt);
-    if (!rows) return fail(message(kSealsFailed, rows.error()));
+    auto rows = db::query_rows(conn, kBoundSealsSql, doc_type);
+    if (!rows) return fail(step_text(kSealsFailed, rows.error()));
     for (auto& seal : *rows) seal["url"] = seal_url(seal.value("image_path", nlohmann::json()));
     return std::move(*rows);
 }
@@ -99,7 +88,7 @@ nlohmann::json build_snapshot(SnapshotParts parts) {
 
 Result<std::string> write_snapshot(const nlohmann::json& snapshot) {
     try {
-        return http::dump_json(snapshot);
+        return dump_json(snapshot);
     } catch (const std::exception& e) {
         return fail(std::string(e.what()));
     }

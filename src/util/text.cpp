@@ -88,7 +88,7 @@ std::string unicode_lower(std::string_view text) {
     std::string const input = sanitize_utf8(text);
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", 0, &status),
-                                                              &ucasemap_close);
+                                                             &ucasemap_close);
     if (U_FAILURE(status)) return input;
     std::string out(input.size() * 3 + 4, '\0');
     status = U_ZERO_ERROR;
@@ -173,6 +173,10 @@ std::optional<double> parse_f64(std::string_view text) {
         return std::nullopt;
     }
     return negative ? -value : value;
+}
+
+double finite_or_zero(double value) {
+    return std::isfinite(value) ? value : 0.0;
 }
 
 std::string format_double(double v) {

@@ -28,6 +28,9 @@ namespace zv {
 // A floating-point number in the usual decimal or exponent form, the whole text consumed.
 // "inf", "nan" and overflowing values parse (the caller decides what non-finite means).
 [[nodiscard]] std::optional<double> parse_f64(std::string_view text);
+// Numbers that came from input are stored only when finite: "nan", "inf" and overflowing
+// exponents would otherwise end up as NULL or as values no total survives.
+[[nodiscard]] double finite_or_zero(double value);
 
 // Locale-independent shortest text of a double (as JSON writes it).
 [[nodiscard]] std::string format_double(double v);

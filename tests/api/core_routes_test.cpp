@@ -50,6 +50,20 @@ TEST(CoreRoutes, AnotherMethodOnAKnownPathIs405WithAllow) {
     }
 }
 
+TEST(CoreRoutes, ThePathDecidesBeforeTheMethod) {
+    TestServer server;
+    // A fixed segment holds over a parameter in its place, whatever the method.
+    for (auto const& [method, path, allow] : std::initializer_list<std::array<const char*, 3>>{
+             {"GET", "/api/products/import", "POST"},
+             {"PUT", "/api/sequences/next/start", "GET,HEAD"},
+         }) {
+        auto const res = server.request(method, path);
+        EXPECT_EQ(res.status, 405u) << method << " " << path << ": " << res.body;
+        EXPECT_EQ(res.header("Allow"), allow) << method << " " << path;
+        EXPECT_EQ(res.body, "");
+    }
+}
+
 TEST(CoreRoutes, EveryOtherApiPathFallsBackToABare404) {
     TestServer server;
     for (auto const* path : {"/api/nothing-here", "/api/deals/", "/api/health/", "/api/he%61lth"}) {

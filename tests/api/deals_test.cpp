@@ -203,5 +203,23 @@ TEST_F(DealsList, AnswerIsTheEnvelopeByteForByte) {
     EXPECT_EQ(r.body.rfind(R"({"code":0,"data":[{"attach_doc":"","bill_no":"",)", 0), 0u) << r.body;
 }
 
+TEST(DealsListFailures, NameTheListOrTheItemFiguresThatFailed) {
+    struct Case {
+        const char* sql;
+        const char* message;
+    };
+    for (auto const& c : {
+             Case{"DROP TABLE deal_items", "统计明细失败: no such table: deal_items"},
+             Case{"ALTER TABLE deals RENAME TO old_deals", "查询失败: no such table: deals"},
+         }) {
+        TestServer server;
+        create_deal(server, {{"title", "A"}});
+        exec_sql(server, c.sql);
+        auto const r = server.get("/api/deals?search=a");
+        EXPECT_EQ(r.status, 500u) << c.sql;
+        EXPECT_EQ(r.json()["message"], c.message) << c.sql;
+    }
+}
+
 }  // namespace
 }  // namespace zv::test

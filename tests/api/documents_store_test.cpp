@@ -94,6 +94,25 @@ TEST_F(DocumentsApi, ReadsOneDocumentWithItsParsedSnapshot) {
     EXPECT_EQ(missing.json()["message"], "单据不存在");
 }
 
+// A hand-edited or restored database may hold a snapshot nested far deeper than any the
+// program writes; it is shown as stored, like any text that does not parse.
+TEST_F(DocumentsApi, ASnapshotNestedTooDeepIsShownAsStoredWithoutParsing) {
+    auto const deal = insert_deal(server, "deep");
+    auto const ids = make(deal, {"sc"});
+    std::string const deep = std::string(52'000, '[') + std::string(52'000, ']');
+    exec_sql(server, "UPDATE documents SET snapshot_json = '" + deep +
+                         "' WHERE id = " + std::to_string(ids[0]));
+
+    auto const doc = server.get("/api/documents/" + std::to_string(ids[0]));
+    ASSERT_EQ(doc.status, 200u);
+    EXPECT_FALSE(doc.json()["data"].contains("snapshot"));
+    EXPECT_EQ(doc.json()["data"]["snapshot_json"], deep);
+
+    auto const docx = server.get("/api/documents/" + std::to_string(ids[0]) + "/docx");
+    EXPECT_EQ(docx.status, 200u);
+    EXPECT_EQ(server.get("/api/health").status, 200u);
+}
+
 TEST_F(DocumentsApi, DeletesOneDocumentWithoutGivingItsNumberBack) {
     auto const deal = insert_deal(server, "delete one");
     auto const ids = make(deal, {"quotation", "quotation"});

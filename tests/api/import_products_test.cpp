@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "api/upload_test_support.h"
-#include "unit/spreadsheet_test_files.h"
+#include "support/spreadsheet_test_files.h"
 
+namespace zv::test {
 namespace {
-
-using namespace zv::test;
 
 constexpr char kImport[] = "/api/products/import";
 constexpr std::size_t kTenMiB = 10 * 1024 * 1024;
@@ -196,3 +195,4 @@ TEST(ImportProductsApi, IsGuardedByTheAccessPassword) {
 }
 
 }  // namespace
+}  // namespace zv::test

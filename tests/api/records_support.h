@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "app/app_state.h"
+#include "api/state.h"
 #include "db/pool.h"
 #include "support/test_server.h"
 

@@ -43,6 +43,20 @@ TEST(TemplatesApi, AConfigThatDoesNotParseIsListedWithoutConfig) {
     EXPECT_EQ(templates[10]["config_json"], "x");
 }
 
+TEST(TemplatesApi, AConfigNestedTooDeepIsListedWithoutConfig) {
+    TestServer server;
+    std::string const deep = std::string(52'000, '{') + std::string(52'000, '}');
+    exec_sql(server,
+             "INSERT INTO templates (id, name, config_json) VALUES (30, 'deep', '" + deep + "')");
+    auto const answer = server.get("/api/templates");
+    ASSERT_EQ(answer.status, 200u);
+    auto const templates = answer.json()["data"];
+    ASSERT_EQ(templates.size(), 10u);
+    EXPECT_FALSE(templates[9].contains("config"));
+    EXPECT_EQ(templates[9]["config_json"], deep);
+    EXPECT_EQ(server.get("/api/health").status, 200u);
+}
+
 TEST(LabelSetsApi, AnswersEveryCodeExactlyAsTabled) {
     TestServer server;
     auto const expected = Json::parse(read_fixture("label_sets.json"));

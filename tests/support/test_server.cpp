@@ -16,7 +16,6 @@
 #include "db/database.h"
 #include "http/server.h"
 #include "util/password.h"
-#include "util/uuid.h"
 
 namespace zv::test {
 
@@ -35,8 +34,6 @@ constexpr std::size_t kTestWorkerThreads = 4;
 constexpr char kUpsertSetting[] =
     "INSERT INTO settings (key, value) VALUES (?1, ?2) "
     "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
-constexpr char kSelectSetting[] = "SELECT value FROM settings WHERE key = ?1";
-
 HttpResult to_result(bhttp::response<bhttp::string_body>& res) {
     HttpResult out;
     out.status = res.result_int();
@@ -86,18 +83,9 @@ std::string HttpResult::header(std::string_view name) const {
     return {};
 }
 
-TempDir::TempDir() : path_(std::filesystem::temp_directory_path() / ("zv-test-" + uuid_v4())) {
-    std::filesystem::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
 struct TestServer::Impl {
     TempDir dir;
-    app::AppState state;
+    api::AppState state;
     std::unique_ptr<http::Server> server;
     std::uint16_t port = 0;
 };
@@ -106,19 +94,19 @@ TestServer::TestServer() : TestServer(ServerThreads{kTestIoThreads, kTestWorkerT
 
 TestServer::TestServer(ServerThreads threads) : impl_(std::make_unique<Impl>()) {
     auto& s = impl_->state;
-    s.config = std::make_shared<app::ServerConfig>(impl_->dir.path(), 0);
+    s.config = std::make_shared<api::ServerConfig>(impl_->dir.path(), 0);
     auto pool = db::open_database(impl_->dir.path());
     if (!pool) throw std::runtime_error("test database: " + pool.error());
     s.db = *pool;
     if (auto r = db::insert_default_settings(*s.db); !r)
         throw std::runtime_error("test settings: " + r.error());
-    s.tokens = std::make_shared<app::TokenStore>();
-    s.downloads = std::make_shared<app::DownloadMap>();
+    s.tokens = std::make_shared<api::TokenStore>();
+    s.downloads = std::make_shared<api::DownloadMap>();
 
-    auto options = api::build_router();
+    auto options = api::build_server_options(s);
     options.io_threads = threads.io;
     options.worker_threads = threads.workers;
-    impl_->server = std::make_unique<http::Server>(s, std::move(options));
+    impl_->server = std::make_unique<http::Server>(std::move(options));
     auto bound = impl_->server->bind("127.0.0.1", 0);
     if (!bound) throw std::runtime_error("test server bind: " + bound.error());
     impl_->port = *bound;
@@ -244,14 +232,8 @@ void TestServer::set_setting(const std::string& key, const std::string& value) {
 }
 
 std::string TestServer::setting(const std::string& key) {
-    auto conn = impl_->state.db->acquire();
-    if (!conn) return {};
-    auto stmt = (**conn).prepare(kSelectSetting);
-    if (!stmt) return {};
-    stmt->bind(key);
-    auto row = stmt->step();
-    if (!row || !*row) return {};
-    return stmt->column_text(0);
+    auto value = db::read_setting(*impl_->state.db, key);
+    return value ? value->value_or(std::string()) : std::string();
 }
 
 Headers TestServer::login(const std::string& password) {
@@ -262,7 +244,7 @@ Headers TestServer::login(const std::string& password) {
     return {{"Authorization", "Bearer " + token}};
 }
 
-const app::AppState& TestServer::state() const {
+const api::AppState& TestServer::state() const {
     return impl_->state;
 }
 const std::filesystem::path& TestServer::data_dir() const {

@@ -9,7 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_state.h"
+#include "api/state.h"
+#include "support/temp_dir.h"
 
 namespace zv::test {
 
@@ -33,19 +34,6 @@ struct HttpResult {
 // closes first), for malformed or partial requests.
 [[nodiscard]] std::vector<HttpResult> http_send_raw(std::uint16_t port, const std::string& bytes,
                                                     std::size_t answers = 1);
-
-// A temporary folder removed with the object.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // Thread counts of a server; 0 takes the production defaults.
 struct ServerThreads {
@@ -86,7 +74,7 @@ public:
     // Logs in with the password and returns {"Authorization", "Bearer <token>"}.
     [[nodiscard]] Headers login(const std::string& password);
 
-    [[nodiscard]] const app::AppState& state() const;
+    [[nodiscard]] const api::AppState& state() const;
     [[nodiscard]] const std::filesystem::path& data_dir() const;
     [[nodiscard]] std::uint16_t port() const;
 

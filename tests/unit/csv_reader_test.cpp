@@ -5,7 +5,8 @@
 
 #include "services/csv.h"
 
-namespace zv::services {
+namespace zv::test {
+using namespace zv::services;
 namespace {
 
 using Records = std::vector<std::vector<std::string>>;
@@ -42,4 +43,4 @@ TEST(CsvReader, ReadsTheTableOfQuotingCases) {
 }
 
 }  // namespace
-}  // namespace zv::services
+}  // namespace zv::test

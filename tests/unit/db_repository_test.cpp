@@ -7,12 +7,11 @@
 
 #include "db/pool.h"
 #include "db/repository.h"
-#include "db_temp_folder.h"
+#include "support/temp_dir.h"
 
-namespace zv::db {
+namespace zv::test {
+using namespace zv::db;
 namespace {
-
-using testing::TempFolder;
 
 class Repository : public ::testing::Test {
 protected:
@@ -57,7 +56,7 @@ protected:
         return {{"type", type}, {"value", stmt->column_text(1)}};
     }
 
-    TempFolder dir_;
+    TempDir dir_;
     std::shared_ptr<Pool> pool_;
 };
 
@@ -217,29 +216,32 @@ TEST(CollectFields, FollowsTheColumnListAndTheNullRule) {
         EXPECT_TRUE(collect_fields(not_object, kColumns, true).empty()) << not_object;
 }
 
-TEST_F(Repository, GetByIdAnswersTheRowOrNotFoundOrTheQueryFailure) {
+TEST_F(Repository, FindByIdGivesTheRowOrNoneOrTheQueryFailure) {
     run("INSERT INTO t (id, i, r, s) VALUES (3, 1, 2.5, 'x')");
     run("CREATE TABLE no_id (k TEXT)");
+    auto conn = pool_->acquire();
+    ASSERT_TRUE(conn.ok()) << conn.error();
+
+    auto found = find_by_id(**conn, "t", 3);
+    ASSERT_TRUE(found.ok()) << found.error();
+    ASSERT_TRUE(found->has_value());
+    EXPECT_EQ(dump_json(**found), R"({"b":null,"i":1,"id":3,"n":null,"r":2.5,"s":"x"})");
+
+    auto absent = find_by_id(**conn, "t", 4);
+    ASSERT_TRUE(absent.ok()) << absent.error();
+    EXPECT_FALSE(absent->has_value());
+
     struct Case {
         std::string_view table;
-        std::int64_t id;
-        unsigned status;
-        const char* body;
+        const char* error;
     };
-    Case const cases[] = {
-        {"t", 3, 200,
-         R"({"code":0,"data":{"b":null,"i":1,"id":3,"n":null,"r":2.5,"s":"x"},"message":"ok"})"},
-        {"t", 4, 404, R"({"code":404,"data":null,"message":"记录不存在"})"},
-        {"no_id", 1, 500, R"({"code":500,"data":null,"message":"查询失败: no such column: id"})"},
-        {"missing", 1, 500,
-         R"({"code":500,"data":null,"message":"查询失败: no such table: missing"})"},
-    };
-    for (auto const& [table, id, status, body] : cases) {
-        auto reply = get_by_id(*pool_, table, id);
-        EXPECT_EQ(reply.response().status, status) << table << " " << id;
-        EXPECT_EQ(reply.response().body, body) << table << " " << id;
+    for (auto const& [table, error] :
+         {Case{"no_id", "no such column: id"}, Case{"missing", "no such table: missing"}}) {
+        auto failed = find_by_id(**conn, table, 1);
+        ASSERT_FALSE(failed.ok()) << table;
+        EXPECT_EQ(failed.error(), error) << table;
     }
 }
 
 }  // namespace
-}  // namespace zv::db
+}  // namespace zv::test

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
 #include "http/context.h"
 
-namespace zv::http {
+namespace zv::test {
+using namespace zv::http;
 namespace {
 
 struct QueryCase {
@@ -13,7 +13,6 @@ struct QueryCase {
 };
 
 TEST(ContextQuery, ReadsSignedIntegers) {
-    app::AppState const state;
     for (auto const& c : std::initializer_list<QueryCase>{
              {"", std::nullopt, ""},
              {"limit=5&q=x", 5, ""},
@@ -27,7 +26,7 @@ TEST(ContextQuery, ReadsSignedIntegers) {
          }) {
         Request request;
         request.query = c.query;
-        Context const ctx(state, request, {});
+        Context const ctx(request, {});
         auto limit = ctx.query_i64("limit");
         if (c.refusal.empty()) {
             ASSERT_TRUE(limit.ok()) << c.query;
@@ -42,19 +41,17 @@ TEST(ContextQuery, ReadsSignedIntegers) {
 }
 
 TEST(ContextQuery, DecodesFormText) {
-    app::AppState const state;
     Request request;
     request.query = "q=a+b%21%E4%B8%AD&x";
-    Context const ctx(state, request, {});
+    Context const ctx(request, {});
     EXPECT_EQ(ctx.query_text("q")->value(), "a b!\u4e2d");
     EXPECT_EQ(ctx.query_text("x")->value(), "");
     EXPECT_FALSE(ctx.query_text("y")->has_value());
 }
 
 TEST(ContextPath, RefusesIdsThatAreNotIntegers) {
-    app::AppState const state;
     Request const request;
-    Context const ctx(state, request, {{"id", "12x"}, {"ok", "-3"}});
+    Context const ctx(request, {{"id", "12x"}, {"ok", "-3"}});
     EXPECT_EQ(*ctx.path_i64("ok"), -3);
     auto bad = ctx.path_i64("id");
     ASSERT_FALSE(bad.ok());
@@ -63,7 +60,6 @@ TEST(ContextPath, RefusesIdsThatAreNotIntegers) {
 }
 
 TEST(ContextJsonBody, NeedsAJsonContentType) {
-    app::AppState const state;
     struct Case {
         std::string content_type;
         unsigned status;  // 0: accepted
@@ -81,7 +77,7 @@ TEST(ContextJsonBody, NeedsAJsonContentType) {
         Request request;
         if (!c.content_type.empty()) request.headers.emplace_back("Content-Type", c.content_type);
         request.body = "{}";
-        Context const ctx(state, request, {});
+        Context const ctx(request, {});
         auto body = ctx.json_body();
         if (c.status == 0) {
             EXPECT_TRUE(body.ok()) << c.content_type;
@@ -94,4 +90,4 @@ TEST(ContextJsonBody, NeedsAJsonContentType) {
 }
 
 }  // namespace
-}  // namespace zv::http
+}  // namespace zv::test

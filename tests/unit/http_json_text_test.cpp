@@ -3,7 +3,8 @@
 #include "http/body_record.h"
 #include "http/json_text.h"
 
-namespace zv::http {
+namespace zv::test {
+using namespace zv::http;
 namespace {
 
 TEST(JsonText, ParsesValuesAsNlohmannWould) {
@@ -135,4 +136,4 @@ TEST(BodyRecord, TypedAndNestedMembers) {
 }
 
 }  // namespace
-}  // namespace zv::http
+}  // namespace zv::test

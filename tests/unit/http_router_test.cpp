@@ -2,7 +2,8 @@
 
 #include "http/router.h"
 
-namespace zv::http {
+namespace zv::test {
+using namespace zv::http;
 namespace {
 
 Reply unused(Context&) {
@@ -24,6 +25,10 @@ RouteTable table() {
              {"GET", "/api/documents/:id/docx"},
              {"GET", "/api/history/:field"},
              {"POST", "/api/auth/login"},
+             {"POST", "/api/products/import"},
+             {"GET", "/api/products/:id"},
+             {"GET", "/api/tree/fixed/deeper"},
+             {"GET", "/api/tree/:branch/leaf"},
              {"GET", "/uploads/*path"},
          }) {
         routes.push_back({.method = method, .path = path, .handler = unused});
@@ -72,12 +77,17 @@ INSTANTIATE_TEST_SUITE_P(
                   K::Found,
                   "/api/sequences/:type/start",
                   {{"type", "DECL"}}},
-        // ...but a dead end behind the fixed segment still falls back to the parameter.
-        MatchCase{"PUT",
-                  "/api/sequences/next/start",
+        // The path decides before the method: a fixed segment that leads to a route holds
+        // even when only the parameter's route takes the method.
+        MatchCase{"PUT", "/api/sequences/next/start", K::MethodNotAllowed, "GET,HEAD", {}},
+        MatchCase{"GET", "/api/products/import", K::MethodNotAllowed, "POST", {}},
+        MatchCase{"GET", "/api/products/7", K::Found, "/api/products/:id", {{"id", "7"}}},
+        // A dead end behind the fixed segment (no route ends there) falls back to the parameter.
+        MatchCase{"GET",
+                  "/api/tree/fixed/leaf",
                   K::Found,
-                  "/api/sequences/:type/start",
-                  {{"type", "next"}}},
+                  "/api/tree/:branch/leaf",
+                  {{"branch", "fixed"}}},
         MatchCase{"GET", "/api/sequences/next", K::NotFound, "", {}},
         MatchCase{
             "GET", "/api/documents/7/docx", K::Found, "/api/documents/:id/docx", {{"id", "7"}}},
@@ -113,5 +123,35 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"HEAD", "/api/auth/login", K::MethodNotAllowed, "POST", {}},
         MatchCase{"get", "/api/health", K::MethodNotAllowed, "GET,HEAD", {}}));
 
+TEST(RouterAccess, FoundAndRefusedPathsReportTheirAccess) {
+    RouteTable routes;
+    routes.push_back(
+        {.method = "GET", .path = "/open", .handler = unused, .access = Access::Public});
+    routes.push_back(
+        {.method = "GET", .path = "/mixed", .handler = unused, .access = Access::Public});
+    routes.push_back({.method = "POST", .path = "/mixed", .handler = unused});
+    routes.push_back({.method = "GET", .path = "/closed", .handler = unused});
+    Router const router(std::move(routes));
+    struct Case {
+        const char* method;
+        const char* path;
+        RouteMatch::Kind kind;
+        Access access;
+    };
+    for (auto const& c : {
+             Case{"GET", "/open", K::Found, Access::Public},
+             Case{"DELETE", "/open", K::MethodNotAllowed, Access::Public},
+             Case{"GET", "/mixed", K::Found, Access::Public},
+             Case{"POST", "/mixed", K::Found, Access::Login},
+             // A refusal is public only when every route of the path is.
+             Case{"DELETE", "/mixed", K::MethodNotAllowed, Access::Login},
+             Case{"GET", "/closed", K::Found, Access::Login},
+         }) {
+        auto const m = router.match(c.method, c.path);
+        EXPECT_EQ(m.kind, c.kind) << c.method << " " << c.path;
+        EXPECT_EQ(m.access, c.access) << c.method << " " << c.path;
+    }
+}
+
 }  // namespace
-}  // namespace zv::http
+}  // namespace zv::test

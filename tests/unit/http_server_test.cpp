@@ -7,10 +7,9 @@
 #include "http/server.h"
 #include "support/test_server.h"
 
-namespace zv::http {
+namespace zv::test {
+using namespace zv::http;
 namespace {
-
-using test::HttpResult;
 
 // A server over a small table of its own, to watch the transport around the handlers.
 class OwnServer : public ::testing::Test {
@@ -55,14 +54,14 @@ protected:
              .inline_handler = true},
         };
         options.fallback = [](Context&) -> Reply { return bare(404); };
-        options.guard = [](const app::AppState&, const Request& r) -> std::optional<Response> {
+        options.guard = [](const Request& r, const RouteMatch&) -> std::optional<Response> {
             if (r.has_header("X-Guard-Throws")) throw std::runtime_error("guard broke");
             if (r.has_header("X-Refuse")) return plain_text(401, "refused");
             return std::nullopt;
         };
         options.io_threads = 1;  // a handler blocking the I/O thread would stall everything
         options.worker_threads = 2;
-        server = std::make_unique<Server>(app::AppState{}, std::move(options));
+        server = std::make_unique<Server>(std::move(options));
         auto bound = server->bind("127.0.0.1", 0);
         ASSERT_TRUE(bound.ok()) << bound.error();
         port = *bound;
@@ -133,4 +132,4 @@ TEST_F(OwnServer, BlockingHandlersLeaveTheIoThreadFree) {
 }
 
 }  // namespace
-}  // namespace zv::http
+}  // namespace zv::test

@@ -6,7 +6,8 @@
 #include "http/server.h"
 #include "support/test_server.h"
 
-namespace zv::http {
+namespace zv::test {
+using namespace zv::http;
 namespace {
 
 constexpr int kRequests = 20;
@@ -34,7 +35,7 @@ protected:
              .path = "/echo",
              .handler = [](Context& ctx) -> Reply { return plain_text(200, ctx.request().body); }},
         };
-        options.guard = [this](const app::AppState&, const Request& r) -> std::optional<Response> {
+        options.guard = [this](const Request& r, const RouteMatch&) -> std::optional<Response> {
             std::lock_guard lock(seen.mutex);
             seen.guard = std::this_thread::get_id();
             if (r.has_header("X-Refuse")) return plain_text(401, "refused");
@@ -42,7 +43,7 @@ protected:
         };
         options.io_threads = 1;
         options.worker_threads = 4;
-        server = std::make_unique<Server>(app::AppState{}, std::move(options));
+        server = std::make_unique<Server>(std::move(options));
         auto bound = server->bind("127.0.0.1", 0);
         ASSERT_TRUE(bound.ok()) << bound.error();
         port = *bound;
@@ -82,4 +83,4 @@ TEST_F(WorkerTrip, ConnectionCarriesOnAfterRefusalsAndBodies) {
 }
 
 }  // namespace
-}  // namespace zv::http
+}  // namespace zv::test

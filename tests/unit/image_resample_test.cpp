@@ -3,16 +3,12 @@
 #include <random>
 
 #include "services/seal_image/lanczos.h"
-#include "unit/image_test_pixels.h"
+#include "support/image_test_pixels.h"
 
+namespace zv::test {
 namespace {
 
 namespace si = zv::services::seal_image;
-using zv::test::channel_of;
-using zv::test::filled;
-using zv::test::image_of;
-using zv::test::Pixel;
-using zv::test::pixels_of;
 
 si::RgbaImage random_image(std::uint32_t w, std::uint32_t h, unsigned seed) {
     std::mt19937 gen(seed);
@@ -137,3 +133,4 @@ TEST(LanczosResample, MirrorSymmetry) {
 }
 
 }  // namespace
+}  // namespace zv::test

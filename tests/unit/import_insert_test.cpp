@@ -5,10 +5,11 @@
 
 #include "db/database.h"
 #include "db/repository.h"
-#include "db_temp_folder.h"
 #include "services/product_import.h"
+#include "support/temp_dir.h"
 
-namespace zv::services {
+namespace zv::test {
+using namespace zv::services;
 namespace {
 
 class ImportInsert : public ::testing::Test {
@@ -19,7 +20,7 @@ protected:
         pool_ = *pool;
     }
 
-    Result<ImportResult, http::AppError> import_csv(std::string text) {
+    Result<ImportResult, AppError> import_csv(std::string text) {
         auto rows = read_import_file("p.csv", std::move(text));
         EXPECT_TRUE(rows);
         auto conn = pool_->acquire();
@@ -37,7 +38,7 @@ protected:
         return *rows;
     }
 
-    db::testing::TempFolder dir_;
+    test::TempDir dir_;
     std::shared_ptr<db::Pool> pool_;
 };
 
@@ -110,4 +111,4 @@ TEST_F(ImportInsert, BorrowedTextBindsAsTextEvenWhenEmpty) {
 }
 
 }  // namespace
-}  // namespace zv::services
+}  // namespace zv::test

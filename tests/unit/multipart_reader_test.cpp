@@ -7,6 +7,7 @@
 #include "http/route.h"
 #include "http/upload_form.h"
 
+namespace zv::test {
 namespace {
 
 using zv::http::multipart_boundary;
@@ -176,8 +177,8 @@ zv::http::UploadFormRules seal_rules() {
     return {"读取上传数据失败: ", true, {"kind", "name"}};
 }
 
-zv::Result<zv::http::UploadForm, zv::http::AppError> read_form(
-    const std::string& body, const zv::http::UploadFormRules& rules) {
+zv::Result<zv::http::UploadForm, zv::AppError> read_form(const std::string& body,
+                                                         const zv::http::UploadFormRules& rules) {
     MultipartReader reader(body, kBoundary);
     return zv::http::read_upload_form(reader, rules);
 }
@@ -276,3 +277,4 @@ TEST(UploadForm, ReadErrorsCarryTheRouteTexts) {
 }
 
 }  // namespace
+}  // namespace zv::test

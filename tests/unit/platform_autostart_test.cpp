@@ -2,9 +2,11 @@
 
 #include "platform/linux/desktop_entry.h"
 #include "platform/platform.h"
-#include "unit/platform_test_env.h"
+#include "support/platform_test_env.h"
 
-namespace zv::platform::linux_impl {
+namespace zv::test {
+using namespace zv::platform;
+using namespace zv::platform::linux_impl;
 namespace {
 
 TEST(DesktopEntry, ExecQuotesAndEscapesThePath) {
@@ -42,13 +44,13 @@ TEST(DesktopEntry, FolderFollowsXdgConfigHome) {
 }
 
 TEST(Autostart, RegisterWritesTheEntryAndUnregisterRemovesIt) {
-    testenv::ScratchDir dir;
-    testenv::ScopedEnv config("XDG_CONFIG_HOME", dir.path().string());
+    test::TempDir dir;
+    test::ScopedEnv config("XDG_CONFIG_HOME", dir.path().string());
     auto const entry = dir.path() / "autostart" / kAutostartEntryName;
 
     ASSERT_TRUE(register_autostart("/opt/zv dir/zentavoro"));
     ASSERT_TRUE(register_autostart("/opt/zv dir/zentavoro"));  // twice overwrites
-    EXPECT_EQ(testenv::read_file(entry),
+    EXPECT_EQ(test::read_file(entry),
               "[Desktop Entry]\nType=Application\nName=Zentavoro\nTerminal=false\n"
               "X-GNOME-Autostart-enabled=true\nExec=\"/opt/zv dir/zentavoro\"\n");
 
@@ -59,11 +61,11 @@ TEST(Autostart, RegisterWritesTheEntryAndUnregisterRemovesIt) {
 }
 
 TEST(Autostart, RegisterReportsAFolderItCannotMake) {
-    testenv::ScratchDir dir;
-    testenv::write_file(dir.path() / "autostart", "a file where the folder belongs");
-    testenv::ScopedEnv config("XDG_CONFIG_HOME", dir.path().string());
+    test::TempDir dir;
+    test::write_file(dir.path() / "autostart", "a file where the folder belongs");
+    test::ScopedEnv config("XDG_CONFIG_HOME", dir.path().string());
     EXPECT_FALSE(register_autostart("/opt/zv/zentavoro"));
 }
 
 }  // namespace
-}  // namespace zv::platform::linux_impl
+}  // namespace zv::test

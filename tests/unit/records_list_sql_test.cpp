@@ -8,7 +8,8 @@
 #include "db/sqlite.h"
 #include "http/response.h"
 
-namespace zv::api {
+namespace zv::test {
+using namespace zv::api;
 namespace {
 
 TEST(RecordsListSql, SearchPatternIsTrimmedAndKeepsWildcards) {
@@ -46,14 +47,15 @@ TEST(RecordsListSql, StringsAreEscapedAsTheJsonWriterDoes) {
         SCOPED_TRACE(text);
         std::string out;
         db::append_json_string(out, text);
-        EXPECT_EQ(out, http::dump_json(nlohmann::json(std::string(text))));
+        EXPECT_EQ(out, dump_json(nlohmann::json(std::string(text))));
     }
 }
 
 }  // namespace
-}  // namespace zv::api
+}  // namespace zv::test
 
-namespace zv::api {
+namespace zv::test {
+using namespace zv::api;
 namespace {
 
 // The list's writer and row_to_json must agree on every value a file can hold.
@@ -86,13 +88,13 @@ TEST(RecordsListSql, RowWriterMatchesRowToJson) {
         ++rows;
         std::string written;
         writer.append_row(*stmt, written);
-        db::Json expected = db::row_to_json(*reference);
+        Json expected = db::row_to_json(*reference);
         expected["extra"] =
-            reference->is_null(9) ? db::Json(nullptr) : db::Json(reference->column_double(9));
-        EXPECT_EQ(written, http::dump_json(expected));
+            reference->is_null(9) ? Json(nullptr) : Json(reference->column_double(9));
+        EXPECT_EQ(written, dump_json(expected));
     }
     EXPECT_EQ(rows, 4);
 }
 
 }  // namespace
-}  // namespace zv::api
+}  // namespace zv::test

@@ -5,7 +5,7 @@
 
 #include "services/spreadsheet/range.h"
 #include "services/spreadsheet/workbook.h"
-#include "unit/spreadsheet_test_files.h"
+#include "support/spreadsheet_test_files.h"
 
 namespace zv::test {
 namespace {

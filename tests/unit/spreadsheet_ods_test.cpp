@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "services/spreadsheet/workbook.h"
-#include "unit/spreadsheet_test_files.h"
+#include "support/spreadsheet_test_files.h"
 
 namespace zv::test {
 

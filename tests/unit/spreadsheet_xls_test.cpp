@@ -4,10 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
-
 #include "services/spreadsheet/workbook.h"
-#include "unit/spreadsheet_test_files.h"
+#include "support/spreadsheet_test_files.h"
 
 namespace zv::test {
 namespace {
@@ -18,27 +16,6 @@ constexpr std::uint16_t kFormula = 0x0006, kFilePass = 0x002F, kBoundSheet = 0x0
                         kString = 0x0207, kRk = 0x027E, kFormat = 0x041E;
 constexpr std::uint16_t kGlobals = 0x0005, kWorksheet = 0x0010, kChart = 0x0020;
 
-std::string u16_bytes(std::uint16_t v) {
-    std::string out;
-    put_u16(out, v);
-    return out;
-}
-std::string u32_bytes(std::uint32_t v) {
-    std::string out;
-    put_u32(out, v);
-    return out;
-}
-std::string f64_bytes(double v) {
-    std::string out;
-    put_f64(out, v);
-    return out;
-}
-std::uint32_t rk_integer(std::int32_t v, bool x100 = false) {
-    return (static_cast<std::uint32_t>(v) << 2) | 2u | (x100 ? 1u : 0u);
-}
-std::uint32_t rk_float(double v) {
-    return static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(v) >> 32);
-}
 // XLUnicodeString with one-byte characters.
 std::string narrow_string(const std::string& text) {
     return u16_bytes(static_cast<std::uint16_t>(text.size())) + std::string(1, '\0') + text;

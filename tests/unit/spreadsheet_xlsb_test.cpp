@@ -3,10 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
-
 #include "services/spreadsheet/workbook.h"
-#include "unit/spreadsheet_test_files.h"
+#include "support/spreadsheet_test_files.h"
 
 namespace zv::test {
 namespace {
@@ -47,22 +45,6 @@ std::string row(std::uint32_t index) {
 std::string cell(std::uint32_t type, std::uint32_t column, std::uint32_t style,
                  const std::string& value) {
     return biff12(type, biff12_cell(column, style) + value);
-}
-std::string u32_bytes(std::uint32_t v) {
-    std::string out;
-    put_u32(out, v);
-    return out;
-}
-std::string f64_bytes(double v) {
-    std::string out;
-    put_f64(out, v);
-    return out;
-}
-std::uint32_t rk_integer(std::int32_t v, bool x100 = false) {
-    return (static_cast<std::uint32_t>(v) << 2) | 2u | (x100 ? 1u : 0u);
-}
-std::uint32_t rk_float(double v) {
-    return static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(v) >> 32);
 }
 
 std::string build_xlsb(const std::string& sheet_records) {

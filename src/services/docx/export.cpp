@@ -2,6 +2,7 @@
 
 #include "services/docx/document_xml.h"
 #include "services/docx/package.h"
+#include "util/json.h"
 
 namespace zv::services::docx {
 
@@ -33,10 +34,8 @@ std::string docx_file_name(const nlohmann::json& doc_no) {
 
 nlohmann::json snapshot_from_stored(const nlohmann::json& snapshot_json) {
     if (!snapshot_json.is_string()) return nlohmann::json::object();
-    nlohmann::json parsed =
-        nlohmann::json::parse(snapshot_json.get_ref<const std::string&>(), nullptr, false);
-    if (parsed.is_discarded()) return nlohmann::json::object();
-    return parsed;
+    auto parsed = parse_stored_json(snapshot_json.get_ref<const std::string&>());
+    return parsed ? std::move(*parsed) : nlohmann::json::object();
 }
 
 Result<DocxFile> export_document(const nlohmann::json& doc_no,

@@ -5,6 +5,7 @@
 
 #include <system_error>
 
+#include "db/query.h"
 #include "services/seal_image/decode.h"
 #include "services/seal_image/png_encode.h"
 #include "services/seal_image/print_size.h"
@@ -21,39 +22,35 @@ constexpr char kStoreCrop[] =
     "UPDATE seals SET image_path = ?1, crop_json = ?2, print_w_mm = ?3, print_h_mm = ?4, "
     "updated_at = strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id = ?5";
 
-constexpr char kQueryFailed[] = "查询印章失败: {}";
+constexpr char kQuerySealFailed[] = "查询印章失败";
 constexpr char kSealMissing[] = "印章不存在";
 constexpr char kNoRawImage[] = "原图不存在，请重新上传";
 constexpr char kPrintTooLarge[] = "打印尺寸过大";
-constexpr char kDecodeFailed[] = "解码图片失败: {}";
-constexpr char kFolderFailed[] = "创建目录失败: {}";
-constexpr char kSaveFailed[] = "保存成品图失败: {}";
-constexpr char kUpdateFailed[] = "更新印章失败: {}";
+constexpr char kDecodeFailed[] = "解码图片失败";
+constexpr char kFolderFailed[] = "创建目录失败";
+constexpr char kSaveFailed[] = "保存成品图失败";
+constexpr char kUpdateFailed[] = "更新印章失败";
 
 // The seal's raw image path; "" when the column holds no text.
-[[nodiscard]] Result<std::string, http::AppError> read_source_path(db::Pool& pool,
-                                                                   std::int64_t seal_id) {
+[[nodiscard]] Result<std::string, AppError> read_source_path(db::Pool& pool, std::int64_t seal_id) {
     auto conn = pool.acquire();
-    if (!conn) return fail(http::internal_error_of(kQueryFailed, conn.error()));
-    auto stmt = (*conn)->prepare_cached(kSelectSource);
-    if (!stmt) return fail(http::internal_error_of(kQueryFailed, stmt.error()));
-    stmt->bind(seal_id);
-    auto row = stmt->step();
-    if (!row) return fail(http::internal_error_of(kQueryFailed, row.error()));
-    if (!*row) return fail(http::not_found(kSealMissing));
-    return stmt->column_type(0) == SQLITE_TEXT ? stmt->column_text(0) : std::string();
+    if (!conn) return fail(step_failed(kQuerySealFailed, conn.error()));
+    auto row = db::first_row(**conn, kSelectSource, seal_id);
+    if (!row) return fail(step_failed(kQuerySealFailed, row.error()));
+    if (!row->has_value()) return fail(not_found(kSealMissing));
+    auto const& stmt = **row;
+    return stmt.column_type(0) == SQLITE_TEXT ? stmt.column_text(0) : std::string();
 }
 
-[[nodiscard]] Result<void, http::AppError> store_crop(db::Pool& pool, std::int64_t seal_id,
-                                                      const std::string& relative,
-                                                      const std::string& settings, double w_mm,
-                                                      double h_mm) {
+[[nodiscard]] Result<void, AppError> store_crop(db::Pool& pool, std::int64_t seal_id,
+                                                const std::string& relative,
+                                                const std::string& settings, double w_mm,
+                                                double h_mm) {
     auto conn = pool.acquire();
-    if (!conn) return fail(http::internal_error_of(kUpdateFailed, conn.error()));
-    auto stmt = (*conn)->prepare_cached(kStoreCrop);
-    if (!stmt) return fail(http::internal_error_of(kUpdateFailed, stmt.error()));
-    stmt->bind_all(relative, settings, w_mm, h_mm, seal_id);
-    if (auto r = stmt->run(); !r) return fail(http::internal_error_of(kUpdateFailed, r.error()));
+    if (!conn) return fail(step_failed(kUpdateFailed, conn.error()));
+    if (auto stored = db::execute(**conn, kStoreCrop, relative, settings, w_mm, h_mm, seal_id);
+        !stored)
+        return fail(step_failed(kUpdateFailed, stored.error()));
     return {};
 }
 
@@ -64,34 +61,33 @@ nlohmann::json SealCropResult::to_json() const {
                           {"print_w_mm", print_w_mm}, {"url", url}, {"width_px", width_px}};
 }
 
-Result<CropRect, http::AppError> produce_seal_png(const std::filesystem::path& source,
-                                                  const CropOptions& options, PixelSize target,
-                                                  const std::filesystem::path& destination) {
+Result<CropRect, AppError> produce_seal_png(const std::filesystem::path& source,
+                                            const CropOptions& options, PixelSize target,
+                                            const std::filesystem::path& destination) {
     auto decoded = decode_image_file(source);
-    if (!decoded) return fail(http::internal_error_of(kDecodeFailed, decoded.error()));
+    if (!decoded) return fail(step_failed(kDecodeFailed, decoded.error()));
     RenderedSeal rendered = render_seal(std::move(*decoded), options, target);
 
     std::error_code ec;
     std::filesystem::create_directories(destination.parent_path(), ec);
-    if (ec) return fail(http::internal_error_of(kFolderFailed, ec.message()));
+    if (ec) return fail(step_failed(kFolderFailed, ec.message()));
     if (auto written = write_png_atomically(rendered.image, destination); !written)
-        return fail(http::internal_error_of(kSaveFailed, written.error()));
+        return fail(step_failed(kSaveFailed, written.error()));
     return rendered.used;
 }
 
-Result<SealCropResult, http::AppError> process_seal_image(db::Pool& pool,
-                                                          const std::filesystem::path& uploads,
-                                                          std::int64_t seal_id,
-                                                          const CropOptions& options) {
+Result<SealCropResult, AppError> process_seal_image(db::Pool& pool,
+                                                    const std::filesystem::path& uploads,
+                                                    std::int64_t seal_id,
+                                                    const CropOptions& options) {
     auto source = read_source_path(pool, seal_id);
     if (!source) return fail(std::move(source).error());
-    if (source->empty()) return fail(http::bad_request(kNoRawImage));
+    if (source->empty()) return fail(bad_request(kNoRawImage));
 
     double const w_mm = print_mm(options.print_w_mm);
     double const h_mm = print_mm(options.print_h_mm);
     PixelSize const target{mm_to_px(w_mm), mm_to_px(h_mm)};
-    if (!print_size_allowed(target.width, target.height))
-        return fail(http::bad_request(kPrintTooLarge));
+    if (!print_size_allowed(target.width, target.height)) return fail(bad_request(kPrintTooLarge));
 
     // Held until the row is updated, so the file and the row always come from the same crop.
     auto const guard = SealLocks::shared().acquire(seal_id);

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "db/pool.h"
-#include "http/app_error.h"
 #include "services/seal_image/render.h"
+#include "util/app_error.h"
 #include "util/result.h"
 
 namespace zv::services::seal_image {
@@ -27,12 +27,13 @@ struct SealCropResult {
 
 // The file side of a crop: decodes `source` (by its extension), renders it at `target` pixels
 // and replaces `destination` as a whole. Errors are the crop's own 500s.
-[[nodiscard]] Result<CropRect, http::AppError> produce_seal_png(
-    const std::filesystem::path& source, const CropOptions& options, PixelSize target,
-    const std::filesystem::path& destination);
+[[nodiscard]] Result<CropRect, AppError> produce_seal_png(const std::filesystem::path& source,
+                                                          const CropOptions& options,
+                                                          PixelSize target,
+                                                          const std::filesystem::path& destination);
 
 // The whole crop of one seal. `uploads` is the uploads folder of the data folder.
-[[nodiscard]] Result<SealCropResult, http::AppError> process_seal_image(
+[[nodiscard]] Result<SealCropResult, AppError> process_seal_image(
     db::Pool& pool, const std::filesystem::path& uploads, std::int64_t seal_id,
     const CropOptions& options);
 

@@ -1,0 +1,46 @@
+#pragma once
+// The product's error value: a message and the HTTP status it is answered with. The transport
+// writes it as the envelope; every layer below it can make one without knowing HTTP.
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace zv {
+
+struct AppError {
+    std::string message;
+    unsigned status = 500;
+};
+
+[[nodiscard]] inline AppError app_error(unsigned status, std::string message) {
+    return AppError{std::move(message), status};
+}
+[[nodiscard]] inline AppError bad_request(std::string message) {
+    return app_error(400, std::move(message));
+}
+[[nodiscard]] inline AppError not_found(std::string message) {
+    return app_error(404, std::move(message));
+}
+[[nodiscard]] inline AppError internal_error(std::string message) {
+    return app_error(500, std::move(message));
+}
+
+// The text of a failed step: the step's name, ": " and the cause's text.
+[[nodiscard]] inline std::string step_text(std::string_view step, std::string_view cause) {
+    std::string message(step);
+    message += ": ";
+    message += cause;
+    return message;
+}
+// The 500 of a failed step.
+[[nodiscard]] inline AppError step_failed(std::string_view step, std::string_view cause) {
+    return internal_error(step_text(step, cause));
+}
+
+// Steps that many handlers share; a step that only one file names is defined there.
+inline constexpr char kBeginFailed[] = "开启事务失败";
+inline constexpr char kCommitFailed[] = "提交失败";
+inline constexpr char kQueryFailed[] = "查询失败";
+
+}  // namespace zv
