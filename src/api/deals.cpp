@@ -21,8 +21,6 @@ namespace {
 // Names of the steps that a 500 answer reports.
 constexpr char kDeleteDealFailed[] = "删除业务单失败";
 constexpr char kDeleteItemsFailed[] = "删除明细失败";
-constexpr char kInsertFailed[] = "新增失败";
-constexpr char kUpdateFailed[] = "更新失败";
 
 using http::Context;
 using http::Reply;

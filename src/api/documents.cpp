@@ -24,7 +24,6 @@ constexpr char kDeleteSql[] = "DELETE FROM documents WHERE id = ?1";
 
 constexpr std::size_t kMaxBatchDelete = 500;
 
-constexpr char kQueryDocumentFailed[] = "查询单据失败";
 constexpr char kDocumentMissing[] = "单据不存在";
 constexpr char kDeleteFailed[] = "删除单据失败";
 constexpr char kBatchEmpty[] = "未选择要删除的单据";

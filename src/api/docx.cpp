@@ -10,7 +10,6 @@ namespace {
 
 constexpr char kDocumentSql[] = "SELECT doc_no, snapshot_json FROM documents WHERE id = ?1";
 constexpr char kInvalidHeaderValue[] = "failed to parse header value";
-constexpr char kQueryDocumentFailed[] = "查询单据失败";
 constexpr char kDocumentMissing[] = "单据不存在";
 
 // A quoted header parameter carries printable ASCII only; control characters never reach

@@ -42,10 +42,9 @@ constexpr char kCompanyMissing[] = "公司不存在";
 constexpr char kNoFile[] = "缺少 file 字段";
 constexpr char kBadExtension[] = "仅支持 png/jpg/jpeg/webp/gif/bmp 格式";
 constexpr char kBadSignature[] = "文件内容与扩展名不符（魔数校验失败）";
-constexpr char kFolderFailed[] = "创建目录失败";
 constexpr char kSaveFailed[] = "保存 LOGO 失败";
 constexpr char kQueryOldFailed[] = "查询旧 LOGO 失败";
-constexpr char kUpdateFailed[] = "更新 LOGO 失败";
+constexpr char kUpdateLogoFailed[] = "更新 LOGO 失败";
 
 // The text after the last "." of the client's name (the whole name without one), lower-cased.
 [[nodiscard]] std::string logo_extension(std::string_view file_name) {
@@ -94,7 +93,7 @@ Reply upload_logo(const AppState& state, Context& ctx) {
     auto const uploads = services::uploads_root(state.config->data_dir);
     std::error_code ec;
     std::filesystem::create_directories(uploads / kLogoFolder, ec);
-    if (ec) return step_failed(kFolderFailed, ec.message());
+    if (ec) return step_failed(kCreateFolderFailed, ec.message());
     if (auto written = services::write_new_file(uploads / relative, form->file->bytes); !written)
         return step_failed(kSaveFailed, written.error());
 
@@ -105,7 +104,7 @@ Reply upload_logo(const AppState& state, Context& ctx) {
         if (*row && (**row).column_type(0) == SQLITE_TEXT) previous = (**row).column_text(0);
     }
     if (auto updated = db::execute(**conn, kUpdateLogoPath, relative, *id); !updated)
-        return step_failed(kUpdateFailed, updated.error());
+        return step_failed(kUpdateLogoFailed, updated.error());
     if (!previous.empty() && previous != relative) remove_previous_logo(uploads, *id, previous);
 
     return http::ok_envelope(Json{{"id", *id},

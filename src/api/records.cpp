@@ -23,9 +23,7 @@ namespace {
 constexpr char kClearDefaultFailed[] = "清除默认失败";
 constexpr char kDefaultQueryFailed[] = "查询默认失败";
 constexpr char kDeleteFailed[] = "删除失败";
-constexpr char kInsertFailed[] = "新增失败";
 constexpr char kSetDefaultFailed[] = "设置默认失败";
-constexpr char kUpdateFailed[] = "更新失败";
 
 using db::ColumnKind;
 using http::Context;

@@ -20,7 +20,6 @@ namespace {
 using http::Context;
 using http::Reply;
 
-constexpr char kQueryBindingsFailed[] = "查询绑定失败";
 constexpr char kSelectBindings[] = "SELECT * FROM document_seals ORDER BY doc_type, sort_order";
 constexpr char kClearBindings[] = "DELETE FROM document_seals";
 constexpr char kInsertBinding[] =

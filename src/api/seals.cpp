@@ -45,9 +45,8 @@ constexpr char kNoFile[] = "缺少 file 字段";
 constexpr char kNoExtension[] = "文件名缺少扩展名";
 constexpr char kBadExtension[] = "仅支持 png/jpg/jpeg/webp 格式";
 constexpr char kBadSignature[] = "文件内容与扩展名不符（魔数校验失败）";
-constexpr char kFolderFailed[] = "创建目录失败";
 constexpr char kSaveFailed[] = "保存图片失败";
-constexpr char kInsertFailed[] = "写入印章记录失败";
+constexpr char kInsertSealFailed[] = "写入印章记录失败";
 
 constexpr char kInsertSeal[] =
     "INSERT INTO seals (company_id, name, kind, source_path, image_path, print_w_mm, "
@@ -69,10 +68,7 @@ constexpr char kDisableSeal[] = "UPDATE seals SET enabled = 0 WHERE id = ?1";
 constexpr char kUnbindSeal[] = "DELETE FROM document_seals WHERE seal_id = ?1";
 constexpr char kDeleteSeal[] = "DELETE FROM seals WHERE id = ?1";
 
-constexpr char kQuerySealFailed[] = "查询印章失败";
 constexpr char kSealMissing[] = "印章不存在";
-constexpr char kUpdateFailed[] = "更新印章失败";
-constexpr char kQueryBindingsFailed[] = "查询绑定失败";
 constexpr char kQueryDocumentsFailed[] = "查询历史引用失败";
 constexpr char kDisableFailed[] = "禁用印章失败";
 constexpr char kUnbindFailed[] = "解绑失败";
@@ -112,7 +108,7 @@ Reply upload_seal(const AppState& state, Context& ctx) {
     auto const uploads = uploads_of(state);
     std::error_code ec;
     std::filesystem::create_directories(uploads / kRawFolder, ec);
-    if (ec) return step_failed(kFolderFailed, ec.message());
+    if (ec) return step_failed(kCreateFolderFailed, ec.message());
     std::string const relative = fmt::format(kRawPathFormat, uuid_v4(), *extension);
     if (auto written = services::write_new_file(uploads / relative, form->file->bytes); !written)
         return step_failed(kSaveFailed, written.error());
@@ -122,11 +118,11 @@ Reply upload_seal(const AppState& state, Context& ctx) {
     if (name.empty()) name = defaults.name;
 
     auto conn = state.db->acquire();
-    if (!conn) return step_failed(kInsertFailed, conn.error());
+    if (!conn) return step_failed(kInsertSealFailed, conn.error());
     if (auto inserted = db::execute(**conn, kInsertSeal, company_id, name, kind, relative, relative,
                                     defaults.print_w_mm, defaults.print_h_mm);
         !inserted)
-        return step_failed(kInsertFailed, inserted.error());
+        return step_failed(kInsertSealFailed, inserted.error());
 
     return http::ok_envelope(Json{{"id", (*conn)->last_insert_rowid()},
                                   {"kind", kind},
@@ -202,7 +198,7 @@ Reply update_seal(const AppState& state, Context& ctx) {
     if (auto updated = db::execute(**conn, kUpdateSeal, body->name, body->kind, body->company_id,
                                    body->enabled, body->print_w_mm, body->print_h_mm, *id);
         !updated)
-        return step_failed(kUpdateFailed, updated.error());
+        return step_failed(kUpdateSealFailed, updated.error());
     return http::ok_envelope(Json{{"id", *id}, {"updated", true}});
 }
 

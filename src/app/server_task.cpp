@@ -10,6 +10,7 @@
 #include "app/startup.h"
 #include "db/database.h"
 #include "http/server.h"
+#include "services/restore.h"
 
 namespace zv::app {
 
@@ -56,6 +57,11 @@ std::uint16_t fallback_port(std::uint16_t configured) {
 
 void run_server(std::shared_ptr<api::ServerConfig> config,
                 std::optional<platform::EventLoopProxy> proxy) {
+    // A restore staged by the last run goes in place while no connection can see the file.
+    if (auto staged = services::apply_staged_restore(config->data_dir); !staged) {
+        print_error_line(fmt::format("数据库初始化失败: {}", staged.error()));
+        return;
+    }
     auto pool = db::open_database(config->data_dir);
     if (!pool) {
         print_error_line(fmt::format("数据库初始化失败: {}", pool.error()));

@@ -9,6 +9,9 @@ namespace zv::db {
 namespace {
 
 constexpr char kInsertSettingSql[] = "INSERT OR IGNORE INTO settings (key, value) VALUES (?1, ?2)";
+constexpr char kUpsertSettingSql[] =
+    "INSERT INTO settings (key, value) VALUES (?1, ?2) "
+    "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
 constexpr char kSettingsFailed[] = "初始化设置失败";
 constexpr char kSelectSettingSql[] = "SELECT value FROM settings WHERE key = ?1";
 
@@ -50,6 +53,12 @@ Result<std::shared_ptr<Pool>> open_database(const std::filesystem::path& data_di
     if (!conn) return fail(std::move(conn).error());
     if (auto r = migrate(**conn); !r) return fail(r.error());
     return pool;
+}
+
+Status write_setting(Connection& conn, std::string_view key, std::string_view value) {
+    auto done = execute(conn, kUpsertSettingSql, key, value);
+    if (!done) return fail(std::move(done).error());
+    return {};
 }
 
 Result<void> insert_default_settings(Pool& pool) {

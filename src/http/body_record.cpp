@@ -17,6 +17,7 @@ constexpr char kExpectI64[] = "i64";
 constexpr char kExpectF64[] = "f64";
 constexpr char kExpectBool[] = "a boolean";
 constexpr char kExpectSequence[] = "a sequence";
+constexpr char kExpectMap[] = "a map";
 
 // How a reader names the value it did not expect: "integer `1`", "string \"x\"", "map".
 std::string describe(const Json& value) {
@@ -166,6 +167,25 @@ Result<std::optional<std::vector<std::string>>, Response> BodyRecord::optional_s
         out.push_back(element.get<std::string>());
     }
     return List(std::move(out));
+}
+
+Result<std::vector<std::pair<std::string, std::string>>, Response> BodyRecord::required_string_map(
+    std::string_view key) const {
+    if (auto ok = expect_object(); !ok) return fail(std::move(ok.error()));
+    const Json* value = member(key);
+    if (value == nullptr) return fail(missing_field(key));
+    if (!value->is_object()) return fail(type_error(*value, steps_to(key), kExpectMap));
+    std::vector<std::pair<std::string, std::string>> out;
+    out.reserve(value->size());
+    for (auto const& [name, element] : value->items()) {
+        if (!element.is_string()) {
+            auto steps = steps_to(key);
+            steps.emplace_back(name);
+            return fail(type_error(element, std::move(steps), kExpectString));
+        }
+        out.emplace_back(name, element.get<std::string>());
+    }
+    return out;
 }
 
 Result<std::size_t, Response> BodyRecord::required_array(std::string_view key) const {

@@ -68,6 +68,8 @@ void open_in_browser(const std::string& url);
 // Makes the executable start at log-on, or stops that; removing a missing entry is no error.
 [[nodiscard]] Status register_autostart(const std::filesystem::path& executable);
 [[nodiscard]] Status unregister_autostart();
+// Whether the log-on entry is there and starts this executable, as read back from the system.
+[[nodiscard]] Result<bool> is_autostart_registered(const std::filesystem::path& executable);
 
 // ---- This process and its children ----
 

@@ -1,6 +1,7 @@
 #include "platform/windows_commands.h"
 
 #include "platform/self_update_command.h"
+#include "util/text.h"
 
 namespace zv::platform::windows {
 
@@ -18,13 +19,7 @@ CommandLine clipboard_command() {
 }
 
 std::string powershell_quoted(std::string_view text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\'') quoted += '\'';
-        quoted += c;
-    }
-    quoted += '\'';
-    return quoted;
+    return single_quoted(text);
 }
 
 std::string autostart_enable_script(std::string_view executable_path) {

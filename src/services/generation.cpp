@@ -25,7 +25,6 @@ constexpr char kInsertSql[] =
 
 constexpr char kDealFailed[] = "查询业务单失败";
 constexpr char kDealMissing[] = "业务单不存在";
-constexpr char kItemsFailed[] = "查询明细失败";
 constexpr char kUnknownType[] = "未知的单证类型: {}";
 constexpr char kDateFailed[] = "读取日期失败";
 constexpr char kStoreFailed[] = "生成单据失败";
@@ -58,7 +57,7 @@ Result<nlohmann::json, AppError> freeze_snapshot(db::Connection& conn, std::int6
     auto detail = read_deal_detail(conn, deal_id);
     if (!detail) {
         auto const& error = detail.error();
-        return fail(step_failed(error.step == DealReadStep::Items ? kItemsFailed : kDealFailed,
+        return fail(step_failed(error.step == DealReadStep::Items ? kQueryItemsFailed : kDealFailed,
                                 error.message));
     }
     if (!*detail) return fail(not_found(kDealMissing));

@@ -21,7 +21,7 @@ constexpr char kNoSheet[] = "Excel 无工作表";
 constexpr char kUnreadableSheet[] = "读取工作表失败: ";
 constexpr char kUnsupportedFormat[] = "仅支持 xlsx / xls / csv 格式";
 constexpr char kNoData[] = "文件无数据";
-constexpr char kInsertFailed[] = "写入产品失败";
+constexpr char kInsertProductFailed[] = "写入产品失败";
 
 constexpr char kInsertProduct[] =
     "INSERT INTO products (name, spec_model, hs_code, unit, unit_price, currency, gross_weight, "
@@ -230,7 +230,7 @@ Result<ImportResult, AppError> insert_products(db::Connection& conn, const Impor
     auto transaction = db::Transaction::begin(conn);
     if (!transaction) return fail(step_failed(kBeginFailed, transaction.error()));
     auto insert = conn.prepare_cached(kInsertProduct);
-    if (!insert) return fail(step_failed(kInsertFailed, insert.error()));
+    if (!insert) return fail(step_failed(kInsertProductFailed, insert.error()));
 
     std::int64_t imported = 0;
     auto cursor = rows.cursor();
@@ -239,7 +239,7 @@ Result<ImportResult, AppError> insert_products(db::Connection& conn, const Impor
         bind_product(*insert, *product);
         auto done = insert->run();
         // Dropping the transaction rolls back every product of the file.
-        if (!done) return fail(step_failed(kInsertFailed, done.error()));
+        if (!done) return fail(step_failed(kInsertProductFailed, done.error()));
         ++imported;
     }
     auto committed = transaction->commit();

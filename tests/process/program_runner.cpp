@@ -89,6 +89,13 @@ void ProgramRunner::set_env(const std::string& name, std::optional<std::string> 
 }
 
 void ProgramRunner::start(const std::vector<std::string>& args) {
+    {
+        // A second start after the program ended: a new run with streams of its own.
+        std::lock_guard lock(mutex_);
+        exit_code_.reset();
+        out_.text.clear();
+        err_.text.clear();
+    }
     std::vector<std::string> env;
     for (char** entry = environ; *entry; ++entry) {
         std::string const text = *entry;

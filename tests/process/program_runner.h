@@ -32,6 +32,7 @@ public:
 
     // Environment overrides for the next start; std::nullopt removes a variable.
     void set_env(const std::string& name, std::optional<std::string> value);
+    // May be called again once the program has ended, on the same folder.
     void start(const std::vector<std::string>& args = {});
 
     // Waits (generously) until the stream holds the text.

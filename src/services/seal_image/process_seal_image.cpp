@@ -22,14 +22,11 @@ constexpr char kStoreCrop[] =
     "UPDATE seals SET image_path = ?1, crop_json = ?2, print_w_mm = ?3, print_h_mm = ?4, "
     "updated_at = strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id = ?5";
 
-constexpr char kQuerySealFailed[] = "查询印章失败";
 constexpr char kSealMissing[] = "印章不存在";
 constexpr char kNoRawImage[] = "原图不存在，请重新上传";
 constexpr char kPrintTooLarge[] = "打印尺寸过大";
 constexpr char kDecodeFailed[] = "解码图片失败";
-constexpr char kFolderFailed[] = "创建目录失败";
 constexpr char kSaveFailed[] = "保存成品图失败";
-constexpr char kUpdateFailed[] = "更新印章失败";
 
 // The seal's raw image path; "" when the column holds no text.
 [[nodiscard]] Result<std::string, AppError> read_source_path(db::Pool& pool, std::int64_t seal_id) {
@@ -47,10 +44,10 @@ constexpr char kUpdateFailed[] = "更新印章失败";
                                                 const std::string& settings, double w_mm,
                                                 double h_mm) {
     auto conn = pool.acquire();
-    if (!conn) return fail(step_failed(kUpdateFailed, conn.error()));
+    if (!conn) return fail(step_failed(kUpdateSealFailed, conn.error()));
     if (auto stored = db::execute(**conn, kStoreCrop, relative, settings, w_mm, h_mm, seal_id);
         !stored)
-        return fail(step_failed(kUpdateFailed, stored.error()));
+        return fail(step_failed(kUpdateSealFailed, stored.error()));
     return {};
 }
 
@@ -70,7 +67,7 @@ Result<CropRect, AppError> produce_seal_png(const std::filesystem::path& source,
 
     std::error_code ec;
     std::filesystem::create_directories(destination.parent_path(), ec);
-    if (ec) return fail(step_failed(kFolderFailed, ec.message()));
+    if (ec) return fail(step_failed(kCreateFolderFailed, ec.message()));
     if (auto written = write_png_atomically(rendered.image, destination); !written)
         return fail(step_failed(kSaveFailed, written.error()));
     return rendered.used;
