@@ -1,0 +1,160 @@
+// Settings page against the real program: colour templates, numbering, the foot and the about
+// panel.
+import assert from 'node:assert/strict'
+import { execFileSync } from 'node:child_process'
+import { test } from 'node:test'
+import { useApp } from './support/fixture.mjs'
+import { openPage, screenshot } from './support/browser.mjs'
+import { waitForTitle } from './support/pages.mjs'
+
+const ctx = useApp()
+
+async function openSettings(path = '/settings', options) {
+  const page = await openPage(ctx.browser, ctx.app, path, options)
+  await waitForTitle(page, '设置')
+  return page
+}
+
+function rootColours(page) {
+  return page.evaluate(() => {
+    const style = getComputedStyle(document.documentElement)
+    return {
+      bg: style.getPropertyValue('--doc-header-bg').trim(),
+      text: style.getPropertyValue('--doc-header-text').trim(),
+      stored: localStorage.getItem('corvath.template'),
+    }
+  })
+}
+
+// A table head coloured the way the document sheets colour theirs.
+function sheetHeadColours(page) {
+  return page.evaluate(() => {
+    const th = document.createElement('th')
+    th.style.background = 'var(--doc-header-bg, #f2f2f2)'
+    th.style.color = 'var(--doc-header-text, #111)'
+    document.body.appendChild(th)
+    const style = getComputedStyle(th)
+    const answer = { bg: style.backgroundColor, text: style.color }
+    th.remove()
+    return answer
+  })
+}
+
+test('the panel shows every section, the foot shows the port and data folder', async () => {
+  const page = await openSettings()
+  await page.locator('.settings-heading', { hasText: '系统设置' }).waitFor()
+  const headings = await page.locator('.settings-section h3').allInnerTexts()
+  assert.deepEqual(headings, ['单证配色模板', '单证编号', '局域网与访问', '在线更新', '数据备份与恢复'])
+  await page.locator('.foot-port', { hasText: String(ctx.app.port) }).waitFor()
+  assert.equal(await page.locator('.foot-dir').innerText(), ctx.app.dataDir)
+  await page.locator('.version-line', { hasText: '当前版本 v0.1.41。' }).waitFor()
+  assert.equal(await page.locator('.about-panel').count(), 0)
+  await screenshot(page, 'settings-panel')
+  assert.deepEqual(page.problems, [])
+  await page.context().close()
+})
+
+test('without a stored choice template 1 is applied; an unknown or damaged id gives the first', async () => {
+  const templates = await ctx.app.list('templates')
+  const first = templates[0]
+  for (const storage of [undefined, { 'corvath.template': '99' }, { 'corvath.template': 'abc' }]) {
+    const page = await openSettings('/settings', { storage })
+    await page.locator('.template-card.chosen').waitFor()
+    assert.equal(await page.locator('.template-card').count(), templates.length)
+    assert.equal(await page.locator('.template-card.chosen').getAttribute('data-template-id'), String(first.id))
+    assert.match(await page.locator('.template-card.chosen').innerText(), /✓/)
+    assert.deepEqual(await rootColours(page), { bg: first.config.header_bg, text: first.config.header_text, stored: String(first.id) })
+    await page.context().close()
+  }
+})
+
+test('a chosen template reaches the sheet heads, and is applied again at the next start', async () => {
+  const templates = await ctx.app.list('templates')
+  const third = templates.find((t) => t.id === 3)
+  const page = await openSettings()
+  await page.locator('.template-card[data-template-id="3"]').click()
+  await page.locator('.template-card.chosen[data-template-id="3"]').waitFor()
+  assert.deepEqual(await rootColours(page), { bg: third.config.header_bg, text: third.config.header_text, stored: '3' })
+  const probe = await page.evaluate((hex) => {
+    const el = document.createElement('div')
+    el.style.background = hex
+    document.body.appendChild(el)
+    const rgb = getComputedStyle(el).backgroundColor
+    el.remove()
+    return rgb
+  }, third.config.header_bg)
+  assert.equal((await sheetHeadColours(page)).bg, probe)
+
+  // A fresh load on another page: the stored choice is applied without opening the settings.
+  await page.goto(ctx.app.url('/deals'))
+  await waitForTitle(page, '业务单')
+  await page.waitForFunction(() => getComputedStyle(document.documentElement).getPropertyValue('--doc-header-bg').trim() !== '')
+  assert.equal((await rootColours(page)).bg, third.config.header_bg)
+  await page.context().close()
+})
+
+test('a template without head colours falls back to its primary colour and white text', async () => {
+  execFileSync('sqlite3', [ctx.app.dbPath,
+    `INSERT INTO templates (id, name, primary_color, config_json) VALUES (50, '测试配色', '#123456', '{"header_bg":"","header_text":""}'),
+     (51, '无配置', '#654321', 'x')`])
+  const page = await openSettings()
+  for (const [id, bg] of [['50', '#123456'], ['51', '#654321']]) {
+    await page.locator(`.template-card[data-template-id="${id}"]`).click()
+    assert.deepEqual(await rootColours(page), { bg, text: '#ffffff', stored: id })
+  }
+  assert.equal((await sheetHeadColours(page)).text, 'rgb(255, 255, 255)')
+  execFileSync('sqlite3', [ctx.app.dbPath, 'DELETE FROM templates WHERE id IN (50, 51)'])
+  await page.context().close()
+})
+
+test('numbering: nine cards in two groups, a start value reaches every preview and the deal editor', async () => {
+  const year = new Date().getUTCFullYear()
+  const page = await openSettings()
+  await page.locator('.sequence-card').first().waitFor()
+  assert.equal(await page.locator('[data-group="common"] .group-count').innerText(), '5 类')
+  assert.equal(await page.locator('[data-group="customs"] .group-count').innerText(), '4 类')
+  assert.equal(await page.locator('[data-group="customs"] .group-hint').innerText(), '英文单据 + 中文报关单')
+  assert.equal(await page.locator('.sequence-card[data-type="CINV"] .label').innerText(), '报关商业发票')
+  assert.equal(await page.locator('.start-input').inputValue(), '1')
+
+  await page.locator('.start-input').fill('100')
+  await page.locator('.apply-start').click()
+  await page.locator('.numbering-section .settings-message', {
+    hasText: '全部单证起始序号已设为 100，下一号将按各前缀从该序号开始',
+  }).waitFor()
+  const previews = await page.locator('.sequence-card .preview').allInnerTexts()
+  assert.equal(previews.length, 9)
+  for (const p of previews) assert.match(p, new RegExp(`^[A-Z]+-${year}-000100$`))
+  assert.equal(await page.locator('.sequence-card[data-type="DECL"] .preview').innerText(), `DECL-${year}-000100`)
+
+  // Out of range: refused in the page with the server's own words, nothing sent.
+  await page.locator('.start-input').fill('1000000')
+  await page.locator('.apply-start').click()
+  await page.locator('.numbering-section .settings-message.error', { hasText: '起始序号必须在 0 ~ 999999 之间' }).waitFor()
+
+  await page.goto(ctx.app.url('/deals/new'))
+  await page.locator('.preview', { hasText: `QT-${year}-000100` }).waitFor()
+  await page.reload()
+  await waitForTitle(page, '新建业务单')
+  await page.goto(ctx.app.url('/settings'))
+  await page.locator('.sequence-card').first().waitFor()
+  assert.equal(await page.locator('.start-input').inputValue(), '100')
+  await ctx.app.api('PUT', '/sequences/start-all', { start_value: 1 })
+  await page.context().close()
+})
+
+test('the about panel at ?about=1 shows the version, port and data folder', async () => {
+  const page = await openSettings('/settings?about=1')
+  await page.locator('.about-panel h2', { hasText: '关于 Zentavoro' }).waitFor()
+  await page.locator('.about-version', { hasText: 'Zentavoro v0.1.41' }).waitFor()
+  assert.equal(await page.locator('.about-name').innerText(), '赞塔沃罗')
+  assert.equal(await page.locator('.about-brand img').getAttribute('src'), '/brand/icon-32.png')
+  assert.equal(await page.locator('.about-desc').innerText(),
+    '一次录入业务数据，自动生成报价单、形式发票、商业发票、销售合同、装箱单五种外贸单证，数据本地留存。')
+  await page.locator('.about-pairs dd', { hasText: String(ctx.app.port) }).waitFor()
+  assert.deepEqual(await page.locator('.about-pairs dt').allInnerTexts(), ['版本', '服务端口', '数据目录'])
+  assert.deepEqual(await page.locator('.about-pairs dd').allInnerTexts(), ['v0.1.41', String(ctx.app.port), ctx.app.dataDir])
+  assert.equal(await page.locator('.settings-panel').count(), 0)
+  await screenshot(page, 'settings-about')
+  await page.context().close()
+})
