@@ -6,6 +6,7 @@ import { test } from 'node:test'
 import { useApp } from './support/fixture.mjs'
 import { openPage, screenshot } from './support/browser.mjs'
 import { waitForTitle } from './support/pages.mjs'
+import { makeDeal } from './documents_data.mjs'
 
 const ctx = useApp()
 
@@ -68,28 +69,42 @@ test('without a stored choice template 1 is applied; an unknown or damaged id gi
   }
 })
 
-test('a chosen template reaches the sheet heads, and is applied again at the next start', async () => {
-  const templates = await ctx.app.list('templates')
-  const third = templates.find((t) => t.id === 3)
-  const page = await openSettings()
-  await page.locator('.template-card[data-template-id="3"]').click()
-  await page.locator('.template-card.chosen[data-template-id="3"]').waitFor()
-  assert.deepEqual(await rootColours(page), { bg: third.config.header_bg, text: third.config.header_text, stored: '3' })
-  const probe = await page.evaluate((hex) => {
+// The computed colour of a CSS colour text, as the browser writes it.
+function cssColour(page, colour) {
+  return page.evaluate((c) => {
     const el = document.createElement('div')
-    el.style.background = hex
+    el.style.background = c
     document.body.appendChild(el)
     const rgb = getComputedStyle(el).backgroundColor
     el.remove()
     return rgb
-  }, third.config.header_bg)
-  assert.equal((await sheetHeadColours(page)).bg, probe)
+  }, colour)
+}
 
-  // A fresh load on another page: the stored choice is applied without opening the settings.
-  await page.goto(ctx.app.url('/deals'))
-  await waitForTitle(page, '业务单')
+test('a chosen template colours the table heads of a rendered sheet, and is applied at the next start', async () => {
+  const templates = await ctx.app.list('templates')
+  const third = templates.find((t) => t.id === 3)
+  const deal = await makeDeal(ctx.app)
+  await ctx.app.api('POST', `/deals/${deal.id}/generate`, { types: ['quotation'] })
+
+  const page = await openSettings()
+  await page.locator('.template-card[data-template-id="3"]').click()
+  await page.locator('.template-card.chosen[data-template-id="3"]').waitFor()
+  assert.deepEqual(await rootColours(page), { bg: third.config.header_bg, text: third.config.header_text, stored: '3' })
+
+  // On to the sheet without a reload: the colours the settings page set reach its table heads.
+  await page.evaluate((id) => window.history.pushState({}, '', `/deals/${id}/preview`), deal.id)
+  await page.evaluate(() => window.dispatchEvent(new PopStateEvent('popstate')))
+  const head = page.locator('.sheet .doc-items thead th').first()
+  await head.waitFor()
+  assert.equal(await head.evaluate((th) => getComputedStyle(th).backgroundColor), await cssColour(page, third.config.header_bg))
+  assert.equal(await head.evaluate((th) => getComputedStyle(th).color), await cssColour(page, third.config.header_text))
+
+  // A fresh load straight onto the sheet: the stored choice is applied at start.
+  await page.reload()
+  await head.waitFor()
   await page.waitForFunction(() => getComputedStyle(document.documentElement).getPropertyValue('--doc-header-bg').trim() !== '')
-  assert.equal((await rootColours(page)).bg, third.config.header_bg)
+  assert.equal(await head.evaluate((th) => getComputedStyle(th).backgroundColor), await cssColour(page, third.config.header_bg))
   await page.context().close()
 })
 
