@@ -33,7 +33,6 @@ constexpr char kPasswordKey[] = "access_password";
 // Replaces a password kept as plain text by an earlier version, unless it changed meanwhile.
 constexpr char kUpgradePassword[] = "UPDATE settings SET value = ?1 WHERE key = ?2 AND value = ?3";
 
-constexpr char kReadSettingFailed[] = "读取设置失败";
 constexpr char kLoginRequired[] = "需要登录";
 constexpr char kWrongPassword[] = "密码错误";
 constexpr char kCrossSiteRefused[] = "跨站请求被拒绝";

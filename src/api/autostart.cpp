@@ -19,7 +19,6 @@ using http::Context;
 using http::Reply;
 
 constexpr char kAutostartFailed[] = "设置开机自启失败";
-constexpr char kSaveFailed[] = "保存设置失败";
 constexpr char kNotApplied[] = "自启项未按要求生效";
 constexpr char kEnabledHint[] = "已启用开机自启";
 constexpr char kDisabledHint[] = "已关闭开机自启";
@@ -53,7 +52,7 @@ Reply set_autostart(const AppState& state, Context& ctx) {
     if (auto applied = apply_autostart(*enabled); !applied)
         return step_failed(kAutostartFailed, applied.error());
     if (auto stored = store_choice(*state.db, *enabled); !stored)
-        return step_failed(kSaveFailed, stored.error());
+        return step_failed(kSaveSettingFailed, stored.error());
     return http::ok_envelope(
         Json{{"enabled", *enabled}, {"hint", *enabled ? kEnabledHint : kDisabledHint}});
 }

@@ -18,7 +18,7 @@ namespace {
 using http::Context;
 using http::Reply;
 
-constexpr char kCreateFolderFailed[] = "创建备份目录失败";
+constexpr char kCreateBackupFolderFailed[] = "创建备份目录失败";
 constexpr char kCopyDatabaseFailed[] = "备份数据库失败";
 constexpr char kCopyUploadsFailed[] = "备份图片失败";
 constexpr char kBadName[] = "非法备份名";
@@ -34,7 +34,7 @@ constexpr char kRestartNote[] = "请重启软件使恢复的数据生效";
 [[nodiscard]] AppError backup_error(const services::BackupFailure& failure) {
     switch (failure.step) {
         case services::BackupStep::CreateFolder:
-            return step_failed(kCreateFolderFailed, failure.cause);
+            return step_failed(kCreateBackupFolderFailed, failure.cause);
         case services::BackupStep::CopyDatabase:
             return step_failed(kCopyDatabaseFailed, failure.cause);
         case services::BackupStep::CopyUploads:

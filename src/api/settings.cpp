@@ -21,8 +21,6 @@ using http::Reply;
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
 constexpr char kListFailed[] = "查询设置失败";
-constexpr char kReadFailed[] = "读取设置失败";
-constexpr char kSaveFailed[] = "保存设置失败";
 constexpr char kNotText[] = "设置的键或值不是文本";
 
 constexpr char kListSql[] = "SELECT key, value FROM settings ORDER BY key";
@@ -39,7 +37,7 @@ Reply list_settings(const AppState& state, Context&) {
         if (!row) return step_failed(kListFailed, row.error());
         if (!*row) break;
         if (stmt->column_type(0) != SQLITE_TEXT || stmt->column_type(1) != SQLITE_TEXT)
-            return step_failed(kReadFailed, kNotText);
+            return step_failed(kReadSettingFailed, kNotText);
         std::string key = stmt->column_text(0);
         settings[key] = services::listed_setting_text(key, stmt->column_text(1));
     }
@@ -65,7 +63,7 @@ struct Prepared {
         }
         auto text = services::stored_setting_text(key, value);
         if (!text) {
-            prepared.refusal = step_failed(kSaveFailed, text.error());
+            prepared.refusal = step_failed(kSaveSettingFailed, text.error());
             break;
         }
         if (key == services::kAccessPasswordKey) prepared.password_given = true;
@@ -77,15 +75,15 @@ struct Prepared {
 // One transaction: a failed upsert leaves every setting as it was.
 [[nodiscard]] std::optional<AppError> store_settings(db::Pool& pool, const Entries& texts) {
     auto conn = pool.acquire();
-    if (!conn) return step_failed(kSaveFailed, conn.error());
+    if (!conn) return step_failed(kSaveSettingFailed, conn.error());
     auto tx = db::Transaction::begin(**conn);
-    if (!tx) return step_failed(kSaveFailed, tx.error());
+    if (!tx) return step_failed(kSaveSettingFailed, tx.error());
     for (auto const& [key, text] : texts) {
         if (auto done = db::write_setting(**conn, key, text); !done)
-            return step_failed(kSaveFailed, done.error());
+            return step_failed(kSaveSettingFailed, done.error());
     }
     if (auto committed = tx->commit(); !committed)
-        return step_failed(kSaveFailed, committed.error());
+        return step_failed(kSaveSettingFailed, committed.error());
     return std::nullopt;
 }
 

@@ -48,6 +48,8 @@ inline constexpr char kQueryDocumentFailed[] = "查询单据失败";
 inline constexpr char kQueryFailed[] = "查询失败";
 inline constexpr char kQueryItemsFailed[] = "查询明细失败";
 inline constexpr char kQuerySealFailed[] = "查询印章失败";
+inline constexpr char kReadSettingFailed[] = "读取设置失败";
+inline constexpr char kSaveSettingFailed[] = "保存设置失败";
 inline constexpr char kUpdateFailed[] = "更新失败";
 inline constexpr char kUpdateSealFailed[] = "更新印章失败";
 
