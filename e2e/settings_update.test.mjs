@@ -128,9 +128,11 @@ test('a slow portable package moves the bar, then the program is replaced and re
 
     // The helper replaces the executable once the program has ended, and starts the new one.
     await new Promise((resolve) => (app.child.exitCode !== null ? resolve() : app.child.once('exit', resolve)))
+    const log = join(app.dataDir, 'updates', 'self_update.log')
+    const finished = () => existsSync(marker) && existsSync(log) && readFileSync(log, 'utf8').includes('=== self-update done ===')
     const deadline = Date.now() + 40_000
-    while (!existsSync(marker) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 200))
-    assert.ok(existsSync(marker), readFileSync(join(app.dataDir, 'updates', 'self_update.log'), 'utf8'))
+    while (!finished() && Date.now() < deadline) await new Promise((r) => setTimeout(r, 200))
+    assert.ok(finished(), existsSync(log) ? readFileSync(log, 'utf8') : 'no helper log')
     await page.context().close()
   } finally {
     await app.stop()
