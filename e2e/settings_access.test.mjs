@@ -6,8 +6,8 @@ import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { after, before, test } from 'node:test'
 import { startApp } from './support/app.mjs'
-import { launchBrowser, openPage, recordApi } from './support/browser.mjs'
-import { waitForTitle } from './support/pages.mjs'
+import { launchBrowser, recordApi } from './support/browser.mjs'
+import { openSettingsPage } from './support/pages.mjs'
 
 const ctx = { app: null, browser: null, config: null }
 before(async () => {
@@ -24,8 +24,7 @@ after(async () => {
 const sharedMessage = (page, text) => page.locator('.shared-message', { hasText: text }).waitFor()
 
 async function openSettings() {
-  const page = await openPage(ctx.browser, ctx.app, '/settings')
-  await waitForTitle(page, '设置')
+  const page = await openSettingsPage(ctx.browser, ctx.app)
   await page.locator('.access-section .password-state').waitFor()
   return page
 }

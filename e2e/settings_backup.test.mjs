@@ -3,15 +3,14 @@ import assert from 'node:assert/strict'
 import { mkdirSync } from 'node:fs'
 import { join } from 'node:path'
 import { test } from 'node:test'
-import { openPage, recordApi } from './support/browser.mjs'
+import { recordApi, screenshot } from './support/browser.mjs'
 import { useApp } from './support/fixture.mjs'
-import { waitForTitle } from './support/pages.mjs'
+import { openSettingsPage } from './support/pages.mjs'
 
 const ctx = useApp()
 
 async function openSettings() {
-  const page = await openPage(ctx.browser, ctx.app, '/settings')
-  await waitForTitle(page, '设置')
+  const page = await openSettingsPage(ctx.browser, ctx.app)
   await page.locator('.backup-count').waitFor()
   return page
 }
@@ -45,6 +44,8 @@ test('a backup is made and listed; a restore asks first and shows the restart no
   assert.deepEqual(sent.filter((r) => r.path.endsWith('/restore')).map((r) => r.path), [`/api/backup/${name}/restore`])
   // The list is not reloaded after a restore.
   assert.equal(await page.locator('.backup-item').count(), 1)
+  await page.locator('.backup-section').scrollIntoViewIfNeeded()
+  await screenshot(page, 'settings-backup')
   await page.context().close()
 })
 

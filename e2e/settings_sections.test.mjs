@@ -4,17 +4,13 @@ import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
 import { test } from 'node:test'
 import { useApp } from './support/fixture.mjs'
-import { openPage, screenshot } from './support/browser.mjs'
-import { waitForTitle } from './support/pages.mjs'
+import { screenshot } from './support/browser.mjs'
+import { openSettingsPage, waitForTitle } from './support/pages.mjs'
 import { makeDeal } from './documents_data.mjs'
 
 const ctx = useApp()
 
-async function openSettings(path = '/settings', options) {
-  const page = await openPage(ctx.browser, ctx.app, path, options)
-  await waitForTitle(page, '设置')
-  return page
-}
+const openSettings = (path, options) => openSettingsPage(ctx.browser, ctx.app, path, options)
 
 function rootColours(page) {
   return page.evaluate(() => {
@@ -149,8 +145,7 @@ test('numbering: nine cards in two groups, a start value reaches every preview a
 
   await page.goto(ctx.app.url('/deals/new'))
   await page.locator('.preview', { hasText: `QT-${year}-000100` }).waitFor()
-  await page.reload()
-  await waitForTitle(page, '新建业务单')
+  // Opened again, the field starts at the smallest stored start value.
   await page.goto(ctx.app.url('/settings'))
   await page.locator('.sequence-card').first().waitFor()
   assert.equal(await page.locator('.start-input').inputValue(), '100')

@@ -5,9 +5,9 @@ import { existsSync, readFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { after, before, test } from 'node:test'
 import { freePort, startApp } from './support/app.mjs'
-import { openPage } from './support/browser.mjs'
+import { screenshot } from './support/browser.mjs'
 import { useApp } from './support/fixture.mjs'
-import { waitForTitle } from './support/pages.mjs'
+import { openSettingsPage } from './support/pages.mjs'
 import { storedZip, UpdateService } from './support/updateService.mjs'
 
 const ctx = useApp()
@@ -20,8 +20,7 @@ async function pointAt(app, base) {
 }
 
 async function openSettings(app) {
-  const page = await openPage(ctx.browser, app, '/settings')
-  await waitForTitle(page, '设置')
+  const page = await openSettingsPage(ctx.browser, app)
   await page.locator('.check-update').waitFor()
   return page
 }
@@ -66,6 +65,8 @@ test('a new version shows its box; a kind the manifest lacks is not offered', as
   assert.equal(await page.locator('[data-kind="green"] .download').count(), 0)
   assert.equal(await page.locator('[data-kind="setup"] .package-note').innerText(), '1.5 MB')
   assert.equal(await page.locator('[data-kind="setup"] .download').innerText(), '下载并更新')
+  await page.locator('.update-box').scrollIntoViewIfNeeded()
+  await screenshot(page, 'settings-update')
   await page.context().close()
 })
 
