@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "services/csv.h"
+#include "services/spreadsheet/csv_reader.h"
 #include "services/spreadsheet/workbook.h"
 #include "util/text.h"
 
@@ -58,7 +58,7 @@ std::string extension_of(std::string_view file_name) {
 
 ImportRows csv_rows(std::string_view text) {
     ImportRows rows;
-    CsvReader reader(text);
+    spreadsheet::CsvReader reader(text);
     std::vector<RowCell> cells;
     while (auto record = reader.next_csv_record()) {
         cells.clear();

@@ -277,8 +277,8 @@ inline std::string biff8_address(std::uint16_t row, std::uint16_t column, std::u
 // --- Expected cells ---------------------------------------------------------------------------
 
 // "text:...", "number:...", "bool:1", "datetime", "error:#N/A" or "empty".
-inline std::string describe(const spreadsheet::Cell& cell) {
-    using namespace spreadsheet;
+inline std::string describe(const services::spreadsheet::Cell& cell) {
+    using namespace services::spreadsheet;
     if (auto const* t = std::get_if<Text>(&cell)) return "text:" + t->value;
     if (std::holds_alternative<Integer>(cell) || std::holds_alternative<Float>(cell))
         return "number:" + services::sheet_cell_text(cell);
@@ -296,8 +296,8 @@ struct CellCase {
     std::string expected;
 };
 
-inline const spreadsheet::Cell& cell_at(const spreadsheet::Range& range, std::uint32_t row,
-                                        std::uint32_t column) {
+inline const services::spreadsheet::Cell& cell_at(const services::spreadsheet::Range& range,
+                                                  std::uint32_t row, std::uint32_t column) {
     return range.at(row - range.first_row(), column - range.first_column());
 }
 

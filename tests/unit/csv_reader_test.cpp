@@ -1,12 +1,12 @@
 // CSV records: quoting, doubled quotes, quoted fields over line breaks, blank lines, CRLF,
 // trimming and a leading byte-order mark.
 
+#include "services/spreadsheet/csv_reader.h"
+
 #include <gtest/gtest.h>
 
-#include "services/csv.h"
-
 namespace zv::test {
-using namespace zv::services;
+using namespace zv::services::spreadsheet;
 namespace {
 
 using Records = std::vector<std::vector<std::string>>;

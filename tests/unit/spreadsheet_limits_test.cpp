@@ -11,7 +11,7 @@ namespace zv::test {
 namespace {
 
 std::string range_error(const std::string& file) {
-    auto workbook = spreadsheet::open_workbook(file);
+    auto workbook = services::spreadsheet::open_workbook(file);
     if (!workbook) return "open: " + workbook.error();
     auto range = (*workbook)->worksheet_range((*workbook)->sheet_names().at(0));
     return range ? std::string("no error") : range.error();
@@ -73,7 +73,7 @@ TEST(SpreadsheetLimits, EmptyRepeatsOnlyMoveThePosition) {
     auto const file = build_ods(
         R"(<table:table table:name="S"><table:table-row table:number-rows-repeated="4000000000"><table:table-cell table:number-columns-repeated="4000000000"/></table:table-row>)"
         R"(<table:table-row table:number-rows-repeated="1048576"/></table:table>)");
-    auto workbook = spreadsheet::open_workbook(file);
+    auto workbook = services::spreadsheet::open_workbook(file);
     ASSERT_TRUE(workbook) << workbook.error();
     auto range = (*workbook)->worksheet_range("S");
     ASSERT_TRUE(range) << range.error();
@@ -81,11 +81,11 @@ TEST(SpreadsheetLimits, EmptyRepeatsOnlyMoveThePosition) {
 }
 
 TEST(RangeBuilder, KeepsCellsSortedAndTheLastOfADuplicate) {
-    spreadsheet::RangeBuilder builder;
-    ASSERT_TRUE(builder.add(5, 3, spreadsheet::Text{"late"}));
-    ASSERT_TRUE(builder.add(2, 7, spreadsheet::Float{1}));
-    ASSERT_TRUE(builder.add(5, 3, spreadsheet::Text{"later"}));
-    ASSERT_TRUE(builder.add(4, 1, spreadsheet::Empty{}));
+    services::spreadsheet::RangeBuilder builder;
+    ASSERT_TRUE(builder.add(5, 3, services::spreadsheet::Text{"late"}));
+    ASSERT_TRUE(builder.add(2, 7, services::spreadsheet::Float{1}));
+    ASSERT_TRUE(builder.add(5, 3, services::spreadsheet::Text{"later"}));
+    ASSERT_TRUE(builder.add(4, 1, services::spreadsheet::Empty{}));
     auto range = std::move(builder).finish();
     ASSERT_TRUE(range) << range.error();
     EXPECT_EQ(range->cells().size(), 2u);

@@ -10,7 +10,7 @@
 #include "services/spreadsheet/cell.h"
 #include "util/result.h"
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 // The largest sheet any of the formats can hold.
 inline constexpr std::uint64_t kMaxSheetRows = 1'048'576;
@@ -74,4 +74,4 @@ private:
 // "A1"-style name of a cell, for messages.
 [[nodiscard]] std::string cell_name(std::uint64_t row, std::uint64_t column);
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet

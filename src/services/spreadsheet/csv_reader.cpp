@@ -1,8 +1,8 @@
-#include "services/csv.h"
+#include "services/spreadsheet/csv_reader.h"
 
 #include "util/text.h"
 
-namespace zv::services {
+namespace zv::services::spreadsheet {
 
 namespace {
 
@@ -72,4 +72,4 @@ std::optional<std::vector<std::string>> CsvReader::next_csv_record() {
     return fields;
 }
 
-}  // namespace zv::services
+}  // namespace zv::services::spreadsheet

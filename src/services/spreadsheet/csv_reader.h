@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zv::services {
+namespace zv::services::spreadsheet {
 
 class CsvReader {
 public:
@@ -25,4 +25,4 @@ private:
     std::size_t pos_ = 0;
 };
 
-}  // namespace zv::services
+}  // namespace zv::services::spreadsheet
