@@ -41,3 +41,29 @@ export async function openSettingsPage(browser, app, path = '/settings', options
   await waitForTitle(page, '设置')
   return page
 }
+
+// Remembers every text a toast of the page shows, however briefly it stays, so that a test
+// waits for the toast of its own action and not for one still showing from an earlier one.
+export async function watchToasts(page) {
+  await page.evaluate(() => {
+    const shown = (window.__toasts = [])
+    let last = null
+    const look = () => {
+      for (const el of document.querySelectorAll('.toast')) {
+        if (last && last.el === el && last.text === el.textContent) continue
+        last = { el, text: el.textContent }
+        shown.push(el.textContent)
+      }
+    }
+    new MutationObserver(look).observe(document.body, { childList: true, subtree: true, characterData: true })
+  })
+}
+
+export function toastCount(page) {
+  return page.evaluate(() => window.__toasts.length)
+}
+
+// Waits for a toast with exactly this text among those shown after the first `since`.
+export async function waitForToast(page, text, since) {
+  await page.waitForFunction(([t, n]) => window.__toasts.slice(n).includes(t), [text, since])
+}
