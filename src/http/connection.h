@@ -23,8 +23,8 @@ struct ServingContext {
 };
 
 // `slot` is the connection's place in serving.connections, left when the connection ends.
-[[nodiscard]] boost::asio::awaitable<void> serve_connection(
-    const ServingContext& serving, boost::asio::ip::tcp::socket socket,
-    std::shared_ptr<ConnectionSlot> slot);
+[[nodiscard]] boost::asio::awaitable<void> serve_connection(const ServingContext& serving,
+                                                            boost::asio::ip::tcp::socket socket,
+                                                            std::shared_ptr<ConnectionSlot> slot);
 
 }  // namespace zv::http

@@ -42,7 +42,7 @@ public:
     [[nodiscard]] std::optional<Reservation> try_reserve(std::uint64_t bytes);
     // Waits up to `wait` for `bytes` to be free.
     [[nodiscard]] std::optional<Reservation> reserve_within(std::uint64_t bytes,
-                                                           std::chrono::milliseconds wait);
+                                                            std::chrono::milliseconds wait);
     [[nodiscard]] std::uint64_t in_use() const;
     [[nodiscard]] std::uint64_t capacity() const { return capacity_; }
 
