@@ -1,5 +1,6 @@
 # make run: install what is missing, build in Release and start the program.
-# make test: the sanitizer build (ASan + UBSan) and every test, with a pass/fail summary.
+# make test: the format check, the sanitizer build (ASan + UBSan) and every test, with a
+# pass/fail summary.
 # make bench: the benchmarks of bench/ (each registered with CTest under the label "bench").
 
 JOBS ?= $(shell nproc)
@@ -17,7 +18,10 @@ run: setup
 test: setup
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZENTAVORO_SANITIZE=ON
 	cmake --build build-asan -j $(JOBS)
-	@if ctest --test-dir build-asan --output-on-failure -j 4; then \
+	@status=0; \
+	bash scripts/check_format.sh || status=1; \
+	ctest --test-dir build-asan --output-on-failure -j 4 || status=1; \
+	if [ $$status -eq 0 ]; then \
 		echo "make test: PASSED"; \
 	else \
 		echo "make test: FAILED"; exit 1; \

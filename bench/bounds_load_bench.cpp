@@ -27,8 +27,8 @@
 #include "peak_memory.h"
 #include "platform/platform.h"
 #include "support/blank_png.h"
+#include "support/spreadsheet_test_files.h"
 #include "support/test_server.h"
-#include "unit/spreadsheet_test_files.h"
 
 namespace {
 

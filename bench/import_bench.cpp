@@ -4,8 +4,6 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,15 +11,15 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "db/database.h"
 #include "services/product_import.h"
-#include "unit/spreadsheet_test_files.h"
-
-extern char** environ;
+#include "support/file_bytes.h"
+#include "support/spreadsheet_test_files.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -30,44 +28,9 @@ constexpr int kConverterRuns = 3;
 constexpr char kConverter[] = "xlsx2csv";
 constexpr char kOffice[] = "soffice";
 
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        path_ = std::filesystem::temp_directory_path() /
-                ("zv-import-bench-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-ScratchFolder& scratch() {
-    static ScratchFolder folder;
+zv::test::TempDir& scratch() {
+    static zv::test::TempDir folder;
     return folder;
-}
-
-bool run(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-std::string read_file(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // Product i: a name, a model, an HS code, a unit, a price, a currency, weights, a volume, a
@@ -102,10 +65,10 @@ std::string office_workbook() {
                 << p.gross << ',' << p.net << ',' << p.volume << ",carton\n";
         }
     }
-    if (!run({kOffice, "--headless", "--infilter=CSV:44,34,76,1", "--convert-to", "xlsx",
-              "--outdir", scratch().path().string(), csv.string()}))
+    if (!zv::bench::run_program({kOffice, "--headless", "--infilter=CSV:44,34,76,1", "--convert-to",
+                                 "xlsx", "--outdir", scratch().path().string(), csv.string()}))
         return {};
-    return read_file(scratch().path() / "products.xlsx");
+    return zv::test::read_file(scratch().path() / "products.xlsx");
 }
 
 // Shared strings for the texts, numbers in the cells, no styles.
@@ -182,7 +145,9 @@ double converter_seconds(const Workbook& w) {
     std::vector<double> runs;
     for (int i = 0; i < kConverterRuns; ++i) {
         auto const start = std::chrono::steady_clock::now();
-        if (!run({kConverter, w.file.string(), (scratch().path() / "out.csv").string()})) return 0;
+        if (!zv::bench::run_program(
+                {kConverter, w.file.string(), (scratch().path() / "out.csv").string()}))
+            return 0;
         runs.push_back(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
@@ -238,7 +203,8 @@ BENCHMARK(BM_ImportXlsx50kRows)
 void BM_Xlsx2CsvSameFile(benchmark::State& state) {
     Workbook const& w = workbook(state.range(0) == 1);
     for (auto _ : state) {
-        if (!run({kConverter, w.file.string(), (scratch().path() / "out.csv").string()})) {
+        if (!zv::bench::run_program(
+                {kConverter, w.file.string(), (scratch().path() / "out.csv").string()})) {
             state.SkipWithError("xlsx2csv is missing or failed (scripts/setup.sh installs it)");
             return;
         }

@@ -21,6 +21,7 @@
 
 #include "peak_memory.h"
 #include "services/seal_image/process_seal_image.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -86,18 +87,10 @@ void write_jpeg(const fs::path& file, const std::vector<unsigned char>& rgb) {
 }
 
 struct Workspace {
-    fs::path dir;
-    fs::path photo;
-    Workspace() {
-        dir = fs::temp_directory_path() / ("zv-seal-bench-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        photo = dir / "photo.jpg";
-        write_jpeg(photo, make_photo());
-    }
-    ~Workspace() {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
+    zv::test::TempDir folder;
+    fs::path dir = folder.path();
+    fs::path photo = dir / "photo.jpg";
+    Workspace() { write_jpeg(photo, make_photo()); }
 };
 
 Workspace& workspace() {

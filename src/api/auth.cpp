@@ -5,6 +5,8 @@
 #include <boost/beast/core/string.hpp>
 
 #include "api/route_table.h"
+#include "db/database.h"
+#include "db/query.h"
 #include "http/body_record.h"
 #include "http/cross_site.h"
 #include "util/password.h"
@@ -28,11 +30,9 @@ constexpr std::string_view kTokenCookie = "corvath_token";
 constexpr char kTokenCookieAttributes[] = "; Path=/uploads; HttpOnly; SameSite=Strict; Max-Age=";
 
 constexpr char kPasswordKey[] = "access_password";
-constexpr char kSelectSetting[] = "SELECT value FROM settings WHERE key = ?1";
 // Replaces a password kept as plain text by an earlier version, unless it changed meanwhile.
 constexpr char kUpgradePassword[] = "UPDATE settings SET value = ?1 WHERE key = ?2 AND value = ?3";
 
-constexpr char kReadSettingFailed[] = "读取设置失败";
 constexpr char kLoginRequired[] = "需要登录";
 constexpr char kWrongPassword[] = "密码错误";
 constexpr char kCrossSiteRefused[] = "跨站请求被拒绝";
@@ -78,6 +78,13 @@ bool has_live_token(const AppState& state, const http::Request& request) {
     return !cookie.empty() && state.tokens->is_live(cookie, now);
 }
 
+// The access password as stored, "" when none is set (or its row is missing).
+Result<std::string> stored_password(db::Pool& pool) {
+    auto stored = db::read_setting(pool, kPasswordKey);
+    if (!stored) return fail(std::move(stored).error());
+    return stored->value_or(std::string());
+}
+
 // A stored plain-text password is replaced by its hash; failing that, the next login retries.
 void upgrade_legacy_password(db::Pool& pool, const std::string& stored,
                              const std::string& password) {
@@ -85,10 +92,7 @@ void upgrade_legacy_password(db::Pool& pool, const std::string& stored,
     if (!hash) return;
     auto conn = pool.acquire();
     if (!conn) return;
-    auto stmt = (**conn).prepare_cached(kUpgradePassword);
-    if (!stmt) return;
-    stmt->bind_all(*hash, kPasswordKey, stored);
-    (void)stmt->run();
+    (void)db::execute(**conn, kUpgradePassword, *hash, kPasswordKey, stored);
 }
 
 http::Reply login(const AppState& state, http::Context& ctx) {
@@ -99,7 +103,7 @@ http::Reply login(const AppState& state, http::Context& ctx) {
     if (!password) return std::move(password).error();
 
     db::Pool& pool = *state.db;
-    auto stored = get_setting(pool, kPasswordKey);
+    auto stored = stored_password(pool);
     if (!stored) return step_failed(kReadSettingFailed, stored.error());
     if (!stored->empty()) {
         if (!verify_password(*stored, *password)) return bad_request(kWrongPassword);
@@ -117,25 +121,13 @@ http::Reply login(const AppState& state, http::Context& ctx) {
 }
 
 http::Reply auth_status(const AppState& state, http::Context&) {
-    auto stored = get_setting(*state.db, kPasswordKey);
+    auto stored = stored_password(*state.db);
     // A setting that cannot be read counts as no password here.
     bool const required = stored.ok() && !stored->empty();
     return http::ok_envelope({{"password_required", required}});
 }
 
 }  // namespace
-
-Result<std::string> get_setting(db::Pool& pool, std::string_view key) {
-    auto conn = pool.acquire();
-    if (!conn) return fail(std::move(conn).error());
-    auto stmt = (**conn).prepare_cached(kSelectSetting);
-    if (!stmt) return fail(std::move(stmt).error());
-    stmt->bind(key);
-    auto row = stmt->step();
-    if (!row) return fail(std::move(row).error());
-    if (!*row) return std::string();
-    return stmt->column_text(0);
-}
 
 std::string bearer_token(std::string_view authorization) {
     bool const readable = std::all_of(authorization.begin(), authorization.end(),
@@ -152,7 +144,7 @@ http::Access access_of(const http::Request& request, const http::RouteMatch& mat
 std::optional<http::Response> auth_guard(const AppState& state, const http::Request& request,
                                          const http::RouteMatch& match) {
     if (access_of(request, match) == http::Access::Public) return std::nullopt;
-    auto stored = get_setting(*state.db, kPasswordKey);
+    auto stored = stored_password(*state.db);
     if (!stored) return http::error_response(step_failed(kReadSettingFailed, stored.error()));
     if (stored->empty()) return std::nullopt;
     if (has_live_token(state, request)) return std::nullopt;

@@ -1,5 +1,5 @@
 #pragma once
-// The login guard, the cross-site check in front of it, and the reader of one setting.
+// The login guard and the cross-site check in front of it.
 
 #include <optional>
 #include <string>
@@ -13,9 +13,6 @@
 #include "util/result.h"
 
 namespace zv::api {
-
-// The setting's text, "" when the row is missing, or the database error.
-[[nodiscard]] Result<std::string> get_setting(db::Pool& pool, std::string_view key);
 
 // The token of an Authorization header value: the text after the exact prefix "Bearer ",
 // untrimmed; "" for any other form or for a value with other than visible ASCII, blanks

@@ -8,8 +8,9 @@
 
 #include "api/deal_reply.h"
 #include "api/state.h"
+#include "db/json_binding.h"
+#include "db/query.h"
 #include "services/amounts.h"
-#include "services/json_coerce.h"
 #include "util/app_error.h"
 #include "util/text.h"
 
@@ -22,10 +23,10 @@ constexpr char kClearItemsFailed[] = "清空明细失败";
 constexpr char kSaveItemFailed[] = "保存明细失败";
 constexpr char kTouchDealFailed[] = "更新业务单失败";
 
-using services::find_member;
-using services::json_to_f64;
-using services::json_to_i64;
-using services::json_to_text;
+using db::member_or_null;
+using db::to_f64;
+using db::to_i64;
+using db::to_text;
 
 constexpr char kItemsNotList[] = "items 必须是数组";
 constexpr char kItemNotObject[] = "明细项必须是对象";
@@ -49,7 +50,7 @@ constexpr std::array<std::string_view, 6> kTrailingTexts{"packing",        "orig
 
 // Every number that reaches the row is finite, whatever the client sent.
 double number_of(const Json& item, std::string_view key) {
-    return finite_or_zero(json_to_f64(find_member(item, key)));
+    return finite_or_zero(to_f64(member_or_null(item, key)));
 }
 
 void bind_item(db::Statement& stmt, std::int64_t deal_id, std::int64_t position, const Json& item) {
@@ -57,14 +58,14 @@ void bind_item(db::Statement& stmt, std::int64_t deal_id, std::int64_t position,
     double const unit_price = number_of(item, "unit_price");
     double const amount = finite_or_zero(services::item_amount(qty, unit_price));
 
-    stmt.bind(deal_id).bind(json_to_i64(find_member(item, "product_id")));
-    for (auto const key : kLeadingTexts) stmt.bind(json_to_text(find_member(item, key)));
-    stmt.bind(json_to_text(find_member(item, "unit")));
+    stmt.bind(deal_id).bind(to_i64(member_or_null(item, "product_id")));
+    for (auto const key : kLeadingTexts) stmt.bind(to_text(member_or_null(item, key)));
+    stmt.bind(to_text(member_or_null(item, "unit")));
     stmt.bind(qty).bind(unit_price).bind(amount);
     stmt.bind(number_of(item, "gross_weight"))
         .bind(number_of(item, "net_weight"))
         .bind(number_of(item, "volume"));
-    for (auto const key : kTrailingTexts) stmt.bind(json_to_text(find_member(item, key)));
+    for (auto const key : kTrailingTexts) stmt.bind(to_text(member_or_null(item, key)));
     stmt.bind(position);
 }
 
@@ -79,30 +80,23 @@ http::Reply replace_deal_items(const AppState& state, http::Context& ctx) {
     auto conn = state.db->acquire();
     if (!conn) return step_failed(kQueryFailed, conn.error());
     db::Connection& c = **conn;
-    {
-        auto exists = c.prepare_cached(kDealExistsSql);
-        if (!exists) return step_failed(kQueryFailed, exists.error());
-        exists->bind(*id);
-        auto found = exists->step();
-        if (!found) return step_failed(kQueryFailed, found.error());
-        if (!*found) return not_found(kDealMissing);
-    }
-    Json const* items = find_member(*body, "items");
-    if (items == nullptr || !items->is_array()) return bad_request(kItemsNotList);
+    auto found = db::exists(c, kDealExistsSql, *id);
+    if (!found) return step_failed(kQueryFailed, found.error());
+    if (!*found) return not_found(kDealMissing);
+    Json const& items = member_or_null(*body, "items");
+    if (!items.is_array()) return bad_request(kItemsNotList);
 
     {
         auto txn = db::Transaction::begin(c);
         if (!txn) return step_failed(kBeginFailed, txn.error());
 
-        auto clear = c.prepare_cached(kClearItemsSql);
-        if (!clear) return step_failed(kClearItemsFailed, clear.error());
-        clear->bind(*id);
-        if (auto done = clear->run(); !done) return step_failed(kClearItemsFailed, done.error());
+        if (auto cleared = db::execute(c, kClearItemsSql, *id); !cleared)
+            return step_failed(kClearItemsFailed, cleared.error());
 
         auto insert = c.prepare_cached(kInsertItemSql);
         if (!insert) return step_failed(kSaveItemFailed, insert.error());
         std::int64_t position = 0;
-        for (auto const& item : *items) {
+        for (auto const& item : items) {
             if (!item.is_object()) return bad_request(kItemNotObject);
             bind_item(*insert, *id, position++, item);
             if (auto done = insert->run(); !done) return step_failed(kSaveItemFailed, done.error());
@@ -110,11 +104,9 @@ http::Reply replace_deal_items(const AppState& state, http::Context& ctx) {
         }
 
         // The deal may have been deleted since the check above: then nothing is kept.
-        auto touch = c.prepare_cached(kTouchDealSql);
-        if (!touch) return step_failed(kTouchDealFailed, touch.error());
-        touch->bind(*id);
-        if (auto done = touch->run(); !done) return step_failed(kTouchDealFailed, done.error());
-        if (c.changes() == 0) return not_found(kDealMissing);
+        auto touched = db::execute(c, kTouchDealSql, *id);
+        if (!touched) return step_failed(kTouchDealFailed, touched.error());
+        if (*touched == 0) return not_found(kDealMissing);
 
         if (auto done = txn->commit(); !done) return step_failed(kCommitFailed, done.error());
     }

@@ -9,6 +9,8 @@
 #include "api/list_query.h"
 #include "api/route_table.h"
 #include "api/state.h"
+#include "db/query.h"
+#include "db/sql_build.h"
 #include "services/deal_fields.h"
 #include "util/app_error.h"
 
@@ -19,8 +21,6 @@ namespace {
 // Names of the steps that a 500 answer reports.
 constexpr char kDeleteDealFailed[] = "删除业务单失败";
 constexpr char kDeleteItemsFailed[] = "删除明细失败";
-constexpr char kInsertFailed[] = "新增失败";
-constexpr char kUpdateFailed[] = "更新失败";
 
 using http::Context;
 using http::Reply;
@@ -28,18 +28,13 @@ using http::Reply;
 constexpr char kBodyNotObject[] = "请求体必须是对象";
 constexpr char kNoFieldsToWrite[] = "没有可写入的字段";
 constexpr char kNoFieldsToUpdate[] = "没有可更新的字段";
-constexpr char kNow[] = "strftime('%Y-%m-%dT%H:%M:%fZ','now')";
-
-using Fields = std::vector<std::pair<std::string, Json>>;
+constexpr char kDeleteItemsSql[] = "DELETE FROM deal_items WHERE deal_id = ?1";
+constexpr char kDeleteDealSql[] = "DELETE FROM deals WHERE id = ?1";
+constexpr char kDeals[] = "deals";
 
 // The non-null members that name deal columns, in column order.
-Fields deal_fields(const Json& body) {
+db::Fields deal_fields(const Json& body) {
     return db::collect_fields(body, services::kDealColumns, false);
-}
-
-void bind_fields(db::Statement& stmt, const Fields& fields) {
-    for (auto const& [name, value] : fields)
-        services::bind_deal_field(stmt, db::column_kind(services::kDealColumns, name), value);
 }
 
 Reply list_deals(const AppState& state, Context& ctx) {
@@ -82,20 +77,9 @@ Reply create_deal(const AppState& state, Context& ctx) {
         auto const fields = deal_fields(*body);
         if (fields.empty()) return bad_request(kNoFieldsToWrite);
 
-        std::string names;
-        std::string params;
-        for (auto const& [name, value] : fields) {
-            if (!names.empty()) {
-                names += ", ";
-                params += ", ";
-            }
-            names += name;
-            params += "?";
-        }
-        auto stmt = c.prepare("INSERT INTO deals (" + names + ") VALUES (" + params + ")");
-        if (!stmt) return step_failed(kInsertFailed, stmt.error());
-        bind_fields(*stmt, fields);
-        if (auto done = stmt->run(); !done) return step_failed(kInsertFailed, done.error());
+        auto inserted =
+            db::execute_fields(c, db::insert_sql(kDeals, fields), services::kDealColumns, fields);
+        if (!inserted) return step_failed(kInsertFailed, inserted.error());
         new_id = c.last_insert_rowid();
         if (auto done = txn->commit(); !done) return step_failed(kCommitFailed, done.error());
     }
@@ -111,21 +95,13 @@ Reply update_deal(const AppState& state, Context& ctx) {
     auto const fields = deal_fields(*body);
     if (fields.empty()) return bad_request(kNoFieldsToUpdate);
 
-    std::string sql = "UPDATE deals SET ";
-    for (auto const& [name, value] : fields) sql += name + " = ?, ";
-    sql += "updated_at = ";
-    sql += kNow;
-    sql += " WHERE id = ?";
-
     auto conn = state.db->acquire();
     if (!conn) return step_failed(kUpdateFailed, conn.error());
     db::Connection& c = **conn;
-    auto stmt = c.prepare(sql);
-    if (!stmt) return step_failed(kUpdateFailed, stmt.error());
-    bind_fields(*stmt, fields);
-    stmt->bind(*id);
-    if (auto done = stmt->run(); !done) return step_failed(kUpdateFailed, done.error());
-    if (c.changes() == 0) return not_found(kDealMissing);
+    auto changed =
+        db::execute_fields(c, db::update_sql(kDeals, fields), services::kDealColumns, fields, *id);
+    if (!changed) return step_failed(kUpdateFailed, changed.error());
+    if (*changed == 0) return not_found(kDealMissing);
     return deal_detail_reply(c, *id);
 }
 
@@ -140,16 +116,11 @@ Reply delete_deal(const AppState& state, Context& ctx) {
     auto txn = db::Transaction::begin(c);
     if (!txn) return step_failed(kBeginFailed, txn.error());
 
-    auto items = c.prepare_cached("DELETE FROM deal_items WHERE deal_id = ?1");
-    if (!items) return step_failed(kDeleteItemsFailed, items.error());
-    items->bind(*id);
-    if (auto done = items->run(); !done) return step_failed(kDeleteItemsFailed, done.error());
-
-    auto deal = c.prepare_cached("DELETE FROM deals WHERE id = ?1");
-    if (!deal) return step_failed(kDeleteDealFailed, deal.error());
-    deal->bind(*id);
-    if (auto done = deal->run(); !done) return step_failed(kDeleteDealFailed, done.error());
-    if (c.changes() == 0) return not_found(kDealMissing);
+    if (auto items = db::execute(c, kDeleteItemsSql, *id); !items)
+        return step_failed(kDeleteItemsFailed, items.error());
+    auto deleted = db::execute(c, kDeleteDealSql, *id);
+    if (!deleted) return step_failed(kDeleteDealFailed, deleted.error());
+    if (*deleted == 0) return not_found(kDealMissing);
 
     if (auto done = txn->commit(); !done) return step_failed(kCommitFailed, done.error());
     return http::ok_envelope(Json{{"deleted", true}, {"id", *id}});

@@ -9,7 +9,7 @@
 
 #include "api/route_table.h"
 #include "api/state.h"
-#include "db/repository.h"
+#include "db/query.h"
 #include "http/body_record.h"
 #include "services/document_list.h"
 #include "services/generation.h"
@@ -24,7 +24,6 @@ constexpr char kDeleteSql[] = "DELETE FROM documents WHERE id = ?1";
 
 constexpr std::size_t kMaxBatchDelete = 500;
 
-constexpr char kQueryDocumentFailed[] = "查询单据失败";
 constexpr char kDocumentMissing[] = "单据不存在";
 constexpr char kDeleteFailed[] = "删除单据失败";
 constexpr char kBatchEmpty[] = "未选择要删除的单据";
@@ -66,14 +65,11 @@ http::Reply get_document(const AppState& state, http::Context& ctx) {
 
     auto conn = state.db->acquire();
     if (!conn) return step_failed(kQueryDocumentFailed, conn.error());
-    auto stmt = (*conn)->prepare_cached(kReadSql);
-    if (!stmt) return step_failed(kQueryDocumentFailed, stmt.error());
-    stmt->bind(*id);
-    auto has_row = stmt->step();
-    if (!has_row) return step_failed(kQueryDocumentFailed, has_row.error());
-    if (!*has_row) return not_found(kDocumentMissing);
+    auto row = db::query_row(**conn, kReadSql, *id);
+    if (!row) return step_failed(kQueryDocumentFailed, row.error());
+    if (!row->has_value()) return not_found(kDocumentMissing);
 
-    auto document = db::row_to_json(*stmt);
+    Json document = std::move(**row);
     // A snapshot text that does not parse is shown as stored, without the parsed form.
     if (auto it = document.find("snapshot_json"); it != document.end() && it->is_string()) {
         if (auto parsed = parse_stored_json(it->get_ref<const std::string&>()))
@@ -89,11 +85,9 @@ http::Reply delete_document(const AppState& state, http::Context& ctx) {
 
     auto conn = state.db->acquire();
     if (!conn) return step_failed(kDeleteFailed, conn.error());
-    auto stmt = (*conn)->prepare_cached(kDeleteSql);
-    if (!stmt) return step_failed(kDeleteFailed, stmt.error());
-    stmt->bind(*id);
-    if (auto done = stmt->run(); !done) return step_failed(kDeleteFailed, done.error());
-    if ((*conn)->changes() == 0) return not_found(kDocumentMissing);
+    auto deleted = db::execute(**conn, kDeleteSql, *id);
+    if (!deleted) return step_failed(kDeleteFailed, deleted.error());
+    if (*deleted == 0) return not_found(kDocumentMissing);
 
     auto answer = nlohmann::json::object();
     answer["deleted"] = true;

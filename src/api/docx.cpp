@@ -1,7 +1,7 @@
 // GET /api/documents/:id/docx: a stored document downloaded as a Word file.
 
 #include "api/route_table.h"
-#include "db/repository.h"
+#include "db/query.h"
 #include "services/docx/export.h"
 
 namespace zv::api {
@@ -10,6 +10,7 @@ namespace {
 
 constexpr char kDocumentSql[] = "SELECT doc_no, snapshot_json FROM documents WHERE id = ?1";
 constexpr char kInvalidHeaderValue[] = "failed to parse header value";
+constexpr char kDocumentMissing[] = "单据不存在";
 
 // A quoted header parameter carries printable ASCII only; control characters never reach
 // here, other bytes (a hand-edited number in another script) cannot be sent.
@@ -22,18 +23,12 @@ bool is_header_safe(std::string_view text) {
 
 // The stored number and snapshot of one document, or the error answer.
 Result<Json, AppError> load_document(const AppState& state, std::int64_t id) {
-    auto const query_failed = [](const std::string& error) {
-        return fail(internal_error("查询单据失败: " + error));
-    };
     auto conn = state.db->acquire();
-    if (!conn) return query_failed(conn.error());
-    auto stmt = (*conn)->prepare_cached(kDocumentSql);
-    if (!stmt) return query_failed(stmt.error());
-    stmt->bind(id);
-    auto const has_row = stmt->step();
-    if (!has_row) return query_failed(has_row.error());
-    if (!*has_row) return fail(not_found("单据不存在"));
-    return db::row_to_json(*stmt);
+    if (!conn) return fail(step_failed(kQueryDocumentFailed, conn.error()));
+    auto row = db::query_row(**conn, kDocumentSql, id);
+    if (!row) return fail(step_failed(kQueryDocumentFailed, row.error()));
+    if (!row->has_value()) return fail(not_found(kDocumentMissing));
+    return std::move(**row);
 }
 
 http::Reply export_docx(const AppState& state, http::Context& ctx) {

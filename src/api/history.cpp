@@ -8,6 +8,7 @@
 
 #include "api/route_table.h"
 #include "api/state.h"
+#include "db/query.h"
 #include "http/body_record.h"
 #include "util/app_error.h"
 #include "util/text.h"
@@ -75,10 +76,8 @@ Reply record_history(const AppState& state, Context& ctx) {
     for (auto const& raw : *values) {
         std::string_view const value = trim_unicode(raw);
         if (!within_bytes(value, kMaxValueBytes)) continue;
-        auto stmt = (**conn).prepare_cached(kUpsertSql);
-        if (!stmt) return step_failed(kRecordFailed, stmt.error());
-        stmt->bind(key).bind(value);
-        if (auto done = stmt->run(); !done) return step_failed(kRecordFailed, done.error());
+        if (auto done = db::execute(**conn, kUpsertSql, key, value); !done)
+            return step_failed(kRecordFailed, done.error());
         ++recorded;
     }
     return http::ok_envelope(Json{{"recorded", recorded}});
@@ -102,11 +101,9 @@ Reply suggest_history(const AppState& state, Context& ctx) {
 
     auto conn = state.db->acquire();
     if (!conn) return step_failed(kSuggestFailed, conn.error());
-    auto stmt = (**conn).prepare_cached(needle.empty() ? kAllSql : kMatchingSql);
+    auto stmt = needle.empty() ? db::bound(**conn, kAllSql, key, max_rows)
+                               : db::bound(**conn, kMatchingSql, key, needle, max_rows);
     if (!stmt) return step_failed(kSuggestFailed, stmt.error());
-    stmt->bind(key);
-    if (!needle.empty()) stmt->bind(needle);
-    stmt->bind(max_rows);
 
     Json suggestions = Json::array();
     while (true) {

@@ -11,6 +11,7 @@
 
 #include "api/route_table.h"
 #include "api/state.h"
+#include "db/query.h"
 #include "http/multipart.h"
 #include "http/upload_form.h"
 #include "services/image_check.h"
@@ -41,10 +42,9 @@ constexpr char kCompanyMissing[] = "公司不存在";
 constexpr char kNoFile[] = "缺少 file 字段";
 constexpr char kBadExtension[] = "仅支持 png/jpg/jpeg/webp/gif/bmp 格式";
 constexpr char kBadSignature[] = "文件内容与扩展名不符（魔数校验失败）";
-constexpr char kFolderFailed[] = "创建目录失败";
 constexpr char kSaveFailed[] = "保存 LOGO 失败";
 constexpr char kQueryOldFailed[] = "查询旧 LOGO 失败";
-constexpr char kUpdateFailed[] = "更新 LOGO 失败";
+constexpr char kUpdateLogoFailed[] = "更新 LOGO 失败";
 
 // The text after the last "." of the client's name (the whole name without one), lower-cased.
 [[nodiscard]] std::string logo_extension(std::string_view file_name) {
@@ -76,14 +76,9 @@ Reply upload_logo(const AppState& state, Context& ctx) {
 
     auto conn = state.db->acquire();
     if (!conn) return step_failed(kQueryCompanyFailed, conn.error());
-    {
-        auto stmt = (*conn)->prepare_cached(kSelectCompany);
-        if (!stmt) return step_failed(kQueryCompanyFailed, stmt.error());
-        stmt->bind(*id);
-        auto row = stmt->step();
-        if (!row) return step_failed(kQueryCompanyFailed, row.error());
-        if (!*row) return not_found(kCompanyMissing);
-    }
+    auto found = db::exists(**conn, kSelectCompany, *id);
+    if (!found) return step_failed(kQueryCompanyFailed, found.error());
+    if (!*found) return not_found(kCompanyMissing);
 
     auto form = http::read_upload_form(*reader, {kNextPartFailed, true, {}});
     if (!form) return std::move(form).error();
@@ -98,25 +93,18 @@ Reply upload_logo(const AppState& state, Context& ctx) {
     auto const uploads = services::uploads_root(state.config->data_dir);
     std::error_code ec;
     std::filesystem::create_directories(uploads / kLogoFolder, ec);
-    if (ec) return step_failed(kFolderFailed, ec.message());
+    if (ec) return step_failed(kCreateFolderFailed, ec.message());
     if (auto written = services::write_new_file(uploads / relative, form->file->bytes); !written)
         return step_failed(kSaveFailed, written.error());
 
     std::string previous;
     {
-        auto stmt = (*conn)->prepare_cached(kSelectLogoPath);
-        if (!stmt) return step_failed(kQueryOldFailed, stmt.error());
-        stmt->bind(*id);
-        auto row = stmt->step();
+        auto row = db::first_row(**conn, kSelectLogoPath, *id);
         if (!row) return step_failed(kQueryOldFailed, row.error());
-        if (*row && stmt->column_type(0) == SQLITE_TEXT) previous = stmt->column_text(0);
+        if (*row && (**row).column_type(0) == SQLITE_TEXT) previous = (**row).column_text(0);
     }
-    {
-        auto stmt = (*conn)->prepare_cached(kUpdateLogoPath);
-        if (!stmt) return step_failed(kUpdateFailed, stmt.error());
-        stmt->bind_all(relative, *id);
-        if (auto r = stmt->run(); !r) return step_failed(kUpdateFailed, r.error());
-    }
+    if (auto updated = db::execute(**conn, kUpdateLogoPath, relative, *id); !updated)
+        return step_failed(kUpdateLogoFailed, updated.error());
     if (!previous.empty() && previous != relative) remove_previous_logo(uploads, *id, previous);
 
     return http::ok_envelope(Json{{"id", *id},

@@ -9,7 +9,9 @@
 #include "api/list_query.h"
 #include "api/route_table.h"
 #include "api/state.h"
+#include "db/query.h"
 #include "db/repository.h"
+#include "db/sql_build.h"
 #include "http/body_record.h"
 #include "util/app_error.h"
 
@@ -21,9 +23,7 @@ namespace {
 constexpr char kClearDefaultFailed[] = "清除默认失败";
 constexpr char kDefaultQueryFailed[] = "查询默认失败";
 constexpr char kDeleteFailed[] = "删除失败";
-constexpr char kInsertFailed[] = "新增失败";
 constexpr char kSetDefaultFailed[] = "设置默认失败";
-constexpr char kUpdateFailed[] = "更新失败";
 
 using db::ColumnKind;
 using http::Context;
@@ -92,22 +92,16 @@ constexpr char kNoFieldsToWrite[] = "没有可写入的字段";
 constexpr char kNoFieldsToUpdate[] = "没有可更新的字段";
 constexpr char kRecordMissing[] = "记录不存在";
 constexpr char kCompanyMissing[] = "抬头不存在";
-constexpr char kNow[] = "strftime('%Y-%m-%dT%H:%M:%fZ','now')";
+constexpr char kCompanyExistsSql[] = "SELECT id FROM companies WHERE id = ?";
+constexpr char kClearDefaultSql[] = "UPDATE companies SET is_default = 0 WHERE is_default <> 0";
+constexpr char kDefaultIdSql[] = "SELECT id FROM companies WHERE is_default = 1 LIMIT 1";
 
 // The row as the envelope, 404 "记录不存在" or 500 "查询失败: {}".
-Reply record_reply(db::Pool& pool, std::string_view table, std::int64_t id) {
-    auto conn = pool.acquire();
-    if (!conn) return step_failed(kQueryFailed, conn.error());
-    auto row = db::find_by_id(**conn, table, id);
+Reply record_reply(db::Connection& conn, std::string_view table, std::int64_t id) {
+    auto row = db::find_by_id(conn, table, id);
     if (!row) return step_failed(kQueryFailed, row.error());
     if (!row->has_value()) return not_found(kRecordMissing);
     return http::ok_envelope(**row);
-}
-
-void bind_fields(db::Statement& stmt, const CrudResource& res,
-                 const std::vector<std::pair<std::string, Json>>& fields) {
-    for (auto const& [name, value] : fields)
-        db::bind_by_kind(stmt, db::column_kind(res.columns, name), value);
 }
 
 Reply list_records(const AppState& state, Context& ctx, const CrudResource& res) {
@@ -138,7 +132,9 @@ Reply list_records(const AppState& state, Context& ctx, const CrudResource& res)
 Reply get_record(const AppState& state, Context& ctx, const CrudResource& res) {
     auto id = ctx.path_i64("id");
     if (!id) return std::move(id).error();
-    return record_reply(*state.db, res.table, *id);
+    auto conn = state.db->acquire();
+    if (!conn) return step_failed(kQueryFailed, conn.error());
+    return record_reply(**conn, res.table, *id);
 }
 
 Reply create_record(const AppState& state, Context& ctx, const CrudResource& res) {
@@ -147,30 +143,12 @@ Reply create_record(const AppState& state, Context& ctx, const CrudResource& res
     auto const fields = db::collect_fields(*body, res.columns, true);
     if (fields.empty()) return bad_request(kNoFieldsToWrite);
 
-    std::string names;
-    std::string params;
-    for (auto const& [name, value] : fields) {
-        if (!names.empty()) {
-            names += ", ";
-            params += ", ";
-        }
-        names += name;
-        params += "?";
-    }
-    std::string const sql =
-        "INSERT INTO " + std::string(res.table) + " (" + names + ") VALUES (" + params + ")";
-
-    std::int64_t new_id = 0;
-    {
-        auto conn = state.db->acquire();
-        if (!conn) return step_failed(kInsertFailed, conn.error());
-        auto stmt = (**conn).prepare(sql);
-        if (!stmt) return step_failed(kInsertFailed, stmt.error());
-        bind_fields(*stmt, res, fields);
-        if (auto done = stmt->run(); !done) return step_failed(kInsertFailed, done.error());
-        new_id = (**conn).last_insert_rowid();
-    }
-    return record_reply(*state.db, res.table, new_id);
+    auto conn = state.db->acquire();
+    if (!conn) return step_failed(kInsertFailed, conn.error());
+    auto inserted =
+        db::execute_fields(**conn, db::insert_sql(res.table, fields), res.columns, fields);
+    if (!inserted) return step_failed(kInsertFailed, inserted.error());
+    return record_reply(**conn, res.table, (**conn).last_insert_rowid());
 }
 
 Reply update_record(const AppState& state, Context& ctx, const CrudResource& res) {
@@ -181,23 +159,13 @@ Reply update_record(const AppState& state, Context& ctx, const CrudResource& res
     auto const fields = db::collect_fields(*body, res.columns, false);
     if (fields.empty()) return bad_request(kNoFieldsToUpdate);
 
-    std::string sql = "UPDATE " + std::string(res.table) + " SET ";
-    for (auto const& [name, value] : fields) sql += name + " = ?, ";
-    sql += "updated_at = ";
-    sql += kNow;
-    sql += " WHERE id = ?";
-
-    {
-        auto conn = state.db->acquire();
-        if (!conn) return step_failed(kUpdateFailed, conn.error());
-        auto stmt = (**conn).prepare(sql);
-        if (!stmt) return step_failed(kUpdateFailed, stmt.error());
-        bind_fields(*stmt, res, fields);
-        stmt->bind(*id);
-        if (auto done = stmt->run(); !done) return step_failed(kUpdateFailed, done.error());
-        if ((**conn).changes() == 0) return not_found(kRecordMissing);
-    }
-    return record_reply(*state.db, res.table, *id);
+    auto conn = state.db->acquire();
+    if (!conn) return step_failed(kUpdateFailed, conn.error());
+    auto changed =
+        db::execute_fields(**conn, db::update_sql(res.table, fields), res.columns, fields, *id);
+    if (!changed) return step_failed(kUpdateFailed, changed.error());
+    if (*changed == 0) return not_found(kRecordMissing);
+    return record_reply(**conn, res.table, *id);
 }
 
 Reply delete_record(const AppState& state, Context& ctx, const CrudResource& res) {
@@ -206,11 +174,10 @@ Reply delete_record(const AppState& state, Context& ctx, const CrudResource& res
 
     auto conn = state.db->acquire();
     if (!conn) return step_failed(kDeleteFailed, conn.error());
-    auto stmt = (**conn).prepare_cached("DELETE FROM " + std::string(res.table) + " WHERE id = ?");
-    if (!stmt) return step_failed(kDeleteFailed, stmt.error());
-    stmt->bind(*id);
-    if (auto done = stmt->run(); !done) return step_failed(kDeleteFailed, done.error());
-    if ((**conn).changes() == 0) return not_found(kRecordMissing);
+    auto deleted =
+        db::execute(**conn, "DELETE FROM " + std::string(res.table) + " WHERE id = ?", *id);
+    if (!deleted) return step_failed(kDeleteFailed, deleted.error());
+    if (*deleted == 0) return not_found(kRecordMissing);
     return http::ok_envelope(Json{{"deleted", true}, {"id", *id}});
 }
 
@@ -231,51 +198,28 @@ Reply set_default_company(const AppState& state, Context& ctx) {
     {
         auto txn = db::Transaction::begin(c);
         if (!txn) return step_failed(kBeginFailed, txn.error());
-
-        {
-            auto exists = c.prepare_cached("SELECT id FROM companies WHERE id = ?");
-            if (!exists) return step_failed(kQueryFailed, exists.error());
-            exists->bind(*id);
-            auto found = exists->step();
-            if (!found) return step_failed(kQueryFailed, found.error());
-            if (!*found) return not_found(kCompanyMissing);
-        }
-
+        auto found = db::exists(c, kCompanyExistsSql, *id);
+        if (!found) return step_failed(kQueryFailed, found.error());
+        if (!*found) return not_found(kCompanyMissing);
         if (*value) {
-            auto clear =
-                c.prepare_cached("UPDATE companies SET is_default = 0 WHERE is_default <> 0");
-            if (!clear) return step_failed(kClearDefaultFailed, clear.error());
-            if (auto done = clear->run(); !done)
-                return step_failed(kClearDefaultFailed, done.error());
+            auto cleared = db::execute(c, kClearDefaultSql);
+            if (!cleared) return step_failed(kClearDefaultFailed, cleared.error());
         }
-        auto mark =
-            c.prepare_cached(std::string("UPDATE companies SET is_default = ?, updated_at = ") +
-                             kNow + " WHERE id = ?");
-        if (!mark) return step_failed(kSetDefaultFailed, mark.error());
-        mark->bind(std::int64_t{*value ? 1 : 0}).bind(*id);
-        if (auto done = mark->run(); !done) return step_failed(kSetDefaultFailed, done.error());
-
+        std::string const mark = std::string("UPDATE companies SET is_default = ?, updated_at = ") +
+                                 db::kNowSql + " WHERE id = ?";
+        auto marked = db::execute(c, mark, std::int64_t{*value ? 1 : 0}, *id);
+        if (!marked) return step_failed(kSetDefaultFailed, marked.error());
         if (auto done = txn->commit(); !done) return step_failed(kCommitFailed, done.error());
     }
 
-    Json default_id = nullptr;
-    {
-        auto query = c.prepare_cached("SELECT id FROM companies WHERE is_default = 1 LIMIT 1");
-        if (!query) return step_failed(kDefaultQueryFailed, query.error());
-        auto row = query->step();
-        if (!row) return step_failed(kDefaultQueryFailed, row.error());
-        if (*row) default_id = query->column_i64(0);
-    }
-
-    auto read = c.prepare_cached("SELECT * FROM companies WHERE id = ?");
-    if (!read) return step_failed(kQueryFailed, read.error());
-    read->bind(*id);
-    auto row = read->step();
-    if (!row) return step_failed(kQueryFailed, row.error());
-    if (!*row) return not_found(kRecordMissing);  // deleted right after the commit
-    Json company = db::row_to_json(*read);
-    company["default_id"] = std::move(default_id);
-    return http::ok_envelope(company);
+    auto default_id = db::query_value<std::int64_t>(c, kDefaultIdSql);
+    if (!default_id) return step_failed(kDefaultQueryFailed, default_id.error());
+    auto company = db::find_by_id(c, kCompanies.table, *id);
+    if (!company) return step_failed(kQueryFailed, company.error());
+    if (!company->has_value()) return not_found(kRecordMissing);  // deleted right after the commit
+    Json answer = std::move(**company);
+    answer["default_id"] = *default_id ? Json(**default_id) : Json(nullptr);
+    return http::ok_envelope(answer);
 }
 
 void add_resource_routes(http::RouteTable& routes, const AppState& state, const CrudResource& res) {

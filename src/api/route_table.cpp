@@ -17,10 +17,11 @@ http::Reply not_found_fallback(http::Context&) {
 using RouteGroup = http::RouteTable (*)(const AppState&);
 
 // Every group, in the order their rows are tried.
-constexpr std::array<RouteGroup, 13> kGroups{
-    core_routes,     record_routes,   history_routes, logo_routes, deal_routes,
-    sequence_routes, document_routes, docx_routes,    seal_routes, template_routes,
-    import_routes,   auth_routes,     search_routes,
+constexpr std::array<RouteGroup, 17> kGroups{
+    core_routes,     record_routes,   history_routes, logo_routes,   deal_routes,
+    sequence_routes, document_routes, docx_routes,    seal_routes,   template_routes,
+    import_routes,   settings_routes, auth_routes,    backup_routes, autostart_routes,
+    search_routes,   update_routes,
 };
 
 void append(http::RouteTable& all, http::RouteTable group) {

@@ -30,7 +30,11 @@ template <class F>
 [[nodiscard]] http::RouteTable seal_routes(const AppState& state);      // seals, bindings
 [[nodiscard]] http::RouteTable template_routes(const AppState& state);  // templates, label sets
 [[nodiscard]] http::RouteTable import_routes(const AppState& state);    // product import
-[[nodiscard]] http::RouteTable search_routes(const AppState& state);    // global search
+[[nodiscard]] http::RouteTable settings_routes(const AppState& state);  // settings list, save
+[[nodiscard]] http::RouteTable backup_routes(const AppState& state);    // backups, restore
+[[nodiscard]] http::RouteTable autostart_routes(const AppState& state);  // start at log-on
+[[nodiscard]] http::RouteTable search_routes(const AppState& state);     // global search
+[[nodiscard]] http::RouteTable update_routes(const AppState& state);     // check, download, apply
 
 // All routes, the fallback and the guard over the state, ready for http::Server.
 [[nodiscard]] http::ServerOptions build_server_options(const AppState& state);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "api/seal_group.h"
-#include "db/repository.h"
+#include "db/query.h"
 #include "http/body_record.h"
 #include "util/text.h"
 
@@ -20,7 +20,6 @@ namespace {
 using http::Context;
 using http::Reply;
 
-constexpr char kQueryBindingsFailed[] = "查询绑定失败";
 constexpr char kSelectBindings[] = "SELECT * FROM document_seals ORDER BY doc_type, sort_order";
 constexpr char kClearBindings[] = "DELETE FROM document_seals";
 constexpr char kInsertBinding[] =
@@ -105,9 +104,7 @@ struct BindingItem {
 Reply list_document_seals(const AppState& state, Context&) {
     auto conn = state.db->acquire();
     if (!conn) return step_failed(kQueryBindingsFailed, conn.error());
-    auto stmt = (*conn)->prepare_cached(kSelectBindings);
-    if (!stmt) return step_failed(kQueryBindingsFailed, stmt.error());
-    auto rows = db::rows_to_json(*stmt);
+    auto rows = db::query_rows(**conn, kSelectBindings);
     if (!rows) return step_failed(kQueryBindingsFailed, rows.error());
     return http::ok_envelope(*rows);
 }
@@ -121,20 +118,17 @@ Reply replace_document_seals(const AppState& state, Context& ctx) {
     if (!conn) return step_failed(kBeginFailed, conn.error());
     auto tx = db::Transaction::begin(**conn);
     if (!tx) return step_failed(kBeginFailed, tx.error());
-    {
-        auto clear = (*conn)->prepare_cached(kClearBindings);
-        if (!clear) return step_failed(kClearFailed, clear.error());
-        if (auto r = clear->run(); !r) return step_failed(kClearFailed, r.error());
-    }
+    if (auto cleared = db::execute(**conn, kClearBindings); !cleared)
+        return step_failed(kClearFailed, cleared.error());
     for (auto const& item : *items) {
         std::string const doc_type = ascii_lower(item.doc_type);
         if (std::ranges::find(kDocTypes, doc_type) == kDocTypes.end())
             return bad_request(fmt::format(kUnknownDocType, item.doc_type));
-        auto insert = (*conn)->prepare_cached(kInsertBinding);
-        if (!insert) return step_failed(kSaveBindingFailed, insert.error());
-        insert->bind_all(doc_type, item.seal_id, item.slot, item.offset_x_mm, item.offset_y_mm,
-                         item.opacity, item.sort_order, item.enabled);
-        if (auto r = insert->run(); !r) return step_failed(kSaveBindingFailed, r.error());
+        if (auto saved = db::execute(**conn, kInsertBinding, doc_type, item.seal_id, item.slot,
+                                     item.offset_x_mm, item.offset_y_mm, item.opacity,
+                                     item.sort_order, item.enabled);
+            !saved)
+            return step_failed(kSaveBindingFailed, saved.error());
     }
     if (auto r = tx->commit(); !r) return step_failed(kCommitFailed, r.error());
     return http::ok_envelope(Json{{"saved", items->size()}});

@@ -14,7 +14,7 @@
 #include "api/route_table.h"
 #include "api/seal_group.h"
 #include "api/state.h"
-#include "db/repository.h"
+#include "db/query.h"
 #include "http/body_record.h"
 #include "http/multipart.h"
 #include "http/upload_form.h"
@@ -48,9 +48,8 @@ constexpr char kNoFile[] = "缺少 file 字段";
 constexpr char kNoExtension[] = "文件名缺少扩展名";
 constexpr char kBadExtension[] = "仅支持 png/jpg/jpeg/webp 格式";
 constexpr char kBadSignature[] = "文件内容与扩展名不符（魔数校验失败）";
-constexpr char kFolderFailed[] = "创建目录失败";
 constexpr char kSaveFailed[] = "保存图片失败";
-constexpr char kInsertFailed[] = "写入印章记录失败";
+constexpr char kInsertSealFailed[] = "写入印章记录失败";
 
 constexpr char kInsertSeal[] =
     "INSERT INTO seals (company_id, name, kind, source_path, image_path, print_w_mm, "
@@ -72,10 +71,7 @@ constexpr char kDisableSeal[] = "UPDATE seals SET enabled = 0 WHERE id = ?1";
 constexpr char kUnbindSeal[] = "DELETE FROM document_seals WHERE seal_id = ?1";
 constexpr char kDeleteSeal[] = "DELETE FROM seals WHERE id = ?1";
 
-constexpr char kQuerySealFailed[] = "查询印章失败";
 constexpr char kSealMissing[] = "印章不存在";
-constexpr char kUpdateFailed[] = "更新印章失败";
-constexpr char kQueryBindingsFailed[] = "查询绑定失败";
 constexpr char kQueryDocumentsFailed[] = "查询历史引用失败";
 constexpr char kDisableFailed[] = "禁用印章失败";
 constexpr char kUnbindFailed[] = "解绑失败";
@@ -85,14 +81,6 @@ constexpr char kRetiredReason[] = "存在绑定或历史引用，已禁用并保
 // The `url` rule of the list: "/uploads/" + a non-empty text path, else "".
 [[nodiscard]] std::string url_of(const Json& path) {
     return path.is_string() ? services::upload_url(path.get<std::string>()) : std::string();
-}
-
-template <class T>
-void bind_optional(db::Statement& stmt, const std::optional<T>& v) {
-    if (v)
-        stmt.bind(*v);
-    else
-        stmt.bind_null();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -123,7 +111,7 @@ Reply upload_seal(const AppState& state, Context& ctx) {
     auto const uploads = uploads_of(state);
     std::error_code ec;
     std::filesystem::create_directories(uploads / kRawFolder, ec);
-    if (ec) return step_failed(kFolderFailed, ec.message());
+    if (ec) return step_failed(kCreateFolderFailed, ec.message());
     std::string const relative = fmt::format(kRawPathFormat, uuid_v4(), *extension);
     if (auto written = services::write_new_file(uploads / relative, form->file->bytes); !written)
         return step_failed(kSaveFailed, written.error());
@@ -133,12 +121,11 @@ Reply upload_seal(const AppState& state, Context& ctx) {
     if (name.empty()) name = defaults.name;
 
     auto conn = state.db->acquire();
-    if (!conn) return step_failed(kInsertFailed, conn.error());
-    auto stmt = (*conn)->prepare_cached(kInsertSeal);
-    if (!stmt) return step_failed(kInsertFailed, stmt.error());
-    stmt->bind_all(company_id, name, kind, relative, relative, defaults.print_w_mm,
-                   defaults.print_h_mm);
-    if (auto r = stmt->run(); !r) return step_failed(kInsertFailed, r.error());
+    if (!conn) return step_failed(kInsertSealFailed, conn.error());
+    if (auto inserted = db::execute(**conn, kInsertSeal, company_id, name, kind, relative, relative,
+                                    defaults.print_w_mm, defaults.print_h_mm);
+        !inserted)
+        return step_failed(kInsertSealFailed, inserted.error());
 
     return http::ok_envelope(Json{{"id", (*conn)->last_insert_rowid()},
                                   {"kind", kind},
@@ -152,9 +139,7 @@ Reply upload_seal(const AppState& state, Context& ctx) {
 Reply list_seals(const AppState& state, Context&) {
     auto conn = state.db->acquire();
     if (!conn) return step_failed(kQuerySealFailed, conn.error());
-    auto stmt = (*conn)->prepare_cached(kSelectSeals);
-    if (!stmt) return step_failed(kQuerySealFailed, stmt.error());
-    auto rows = db::rows_to_json(*stmt);
+    auto rows = db::query_rows(**conn, kSelectSeals);
     if (!rows) return step_failed(kQuerySealFailed, rows.error());
     for (auto& row : *rows) {
         row["url"] = url_of(row["image_path"]);
@@ -210,24 +195,13 @@ Reply update_seal(const AppState& state, Context& ctx) {
 
     auto conn = state.db->acquire();
     if (!conn) return step_failed(kQuerySealFailed, conn.error());
-    {
-        auto stmt = (*conn)->prepare_cached(kSelectSealId);
-        if (!stmt) return step_failed(kQuerySealFailed, stmt.error());
-        stmt->bind(*id);
-        auto row = stmt->step();
-        if (!row) return step_failed(kQuerySealFailed, row.error());
-        if (!*row) return not_found(kSealMissing);
-    }
-    auto stmt = (*conn)->prepare_cached(kUpdateSeal);
-    if (!stmt) return step_failed(kUpdateFailed, stmt.error());
-    bind_optional(*stmt, body->name);
-    bind_optional(*stmt, body->kind);
-    bind_optional(*stmt, body->company_id);
-    bind_optional(*stmt, body->enabled);
-    bind_optional(*stmt, body->print_w_mm);
-    bind_optional(*stmt, body->print_h_mm);
-    stmt->bind(*id);
-    if (auto r = stmt->run(); !r) return step_failed(kUpdateFailed, r.error());
+    auto found = db::exists(**conn, kSelectSealId, *id);
+    if (!found) return step_failed(kQuerySealFailed, found.error());
+    if (!*found) return not_found(kSealMissing);
+    if (auto updated = db::execute(**conn, kUpdateSeal, body->name, body->kind, body->company_id,
+                                   body->enabled, body->print_w_mm, body->print_h_mm, *id);
+        !updated)
+        return step_failed(kUpdateSealFailed, updated.error());
     return http::ok_envelope(Json{{"id", *id}, {"updated", true}});
 }
 
@@ -237,12 +211,9 @@ Reply update_seal(const AppState& state, Context& ctx) {
 template <class Arg>
 [[nodiscard]] Result<std::int64_t, AppError> count_of(db::Connection& conn, const char* sql,
                                                       const Arg& argument, const char* failure) {
-    auto stmt = conn.prepare_cached(sql);
-    if (!stmt) return fail(step_failed(failure, stmt.error()));
-    stmt->bind(argument);
-    auto row = stmt->step();
-    if (!row) return fail(step_failed(failure, row.error()));
-    return *row ? stmt->column_i64(0) : 0;
+    auto count = db::query_value<std::int64_t>(conn, sql, argument);
+    if (!count) return fail(step_failed(failure, count.error()));
+    return count->value_or(0);
 }
 
 // Both paths of a seal row; a value that is not text counts as "".
@@ -261,10 +232,8 @@ struct SealFiles {
     if (!tx) return fail(step_failed(kBeginFailed, tx.error()));
     for (auto const& [sql, failure] :
          {std::pair{kDisableSeal, kDisableFailed}, std::pair{kUnbindSeal, kUnbindFailed}}) {
-        auto stmt = conn.prepare_cached(sql);
-        if (!stmt) return fail(step_failed(failure, stmt.error()));
-        stmt->bind(id);
-        if (auto r = stmt->run(); !r) return fail(step_failed(failure, r.error()));
+        if (auto done = db::execute(conn, sql, id); !done)
+            return fail(step_failed(failure, done.error()));
     }
     if (auto r = tx->commit(); !r) return fail(step_failed(kCommitFailed, r.error()));
     return {};
@@ -281,13 +250,10 @@ Reply delete_seal(const AppState& state, Context& ctx) {
 
     SealFiles files;
     {
-        auto stmt = (*conn)->prepare_cached(kSelectSealFiles);
-        if (!stmt) return step_failed(kQuerySealFailed, stmt.error());
-        stmt->bind(*id);
-        auto row = stmt->step();
+        auto row = db::first_row(**conn, kSelectSealFiles, *id);
         if (!row) return step_failed(kQuerySealFailed, row.error());
-        if (!*row) return not_found(kSealMissing);
-        files = {text_or_empty(*stmt, 0), text_or_empty(*stmt, 1)};
+        if (!row->has_value()) return not_found(kSealMissing);
+        files = {text_or_empty(**row, 0), text_or_empty(**row, 1)};
     }
 
     // A stored snapshot holds the seal's row with both paths, so either path found in the
@@ -306,12 +272,8 @@ Reply delete_seal(const AppState& state, Context& ctx) {
         return http::ok_envelope(Json{{"id", *id}, {"reason", kRetiredReason}, {"retired", true}});
     }
 
-    {
-        auto stmt = (*conn)->prepare_cached(kDeleteSeal);
-        if (!stmt) return step_failed(kDeleteFailed, stmt.error());
-        stmt->bind(*id);
-        if (auto r = stmt->run(); !r) return step_failed(kDeleteFailed, r.error());
-    }
+    if (auto deleted = db::execute(**conn, kDeleteSeal, *id); !deleted)
+        return step_failed(kDeleteFailed, deleted.error());
     auto const uploads = uploads_of(state);
     services::remove_upload(uploads, files.source_path);
     services::remove_upload(uploads, files.image_path);

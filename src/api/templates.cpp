@@ -7,7 +7,7 @@
 
 #include "api/route_table.h"
 #include "api/state.h"
-#include "db/repository.h"
+#include "db/query.h"
 #include "services/label_sets.h"
 #include "util/json.h"
 #include "util/text.h"
@@ -18,21 +18,15 @@ namespace {
 
 constexpr char kTemplatesSql[] = "SELECT * FROM templates ORDER BY id";
 
-constexpr char kTemplatesFailed[] = "查询模板失败: {}";
+constexpr char kTemplatesFailed[] = "查询模板失败";
 constexpr char kUnsupportedLanguage[] = "不支持的语言: {}";
-
-AppError templates_failed(std::string_view detail) {
-    return internal_error(fmt::format(kTemplatesFailed, detail));
-}
 
 // GET /api/templates
 http::Reply list_templates(const AppState& state, http::Context&) {
     auto conn = state.db->acquire();
-    if (!conn) return templates_failed(conn.error());
-    auto stmt = (*conn)->prepare_cached(kTemplatesSql);
-    if (!stmt) return templates_failed(stmt.error());
-    auto rows = db::rows_to_json(*stmt);
-    if (!rows) return templates_failed(rows.error());
+    if (!conn) return step_failed(kTemplatesFailed, conn.error());
+    auto rows = db::query_rows(**conn, kTemplatesSql);
+    if (!rows) return step_failed(kTemplatesFailed, rows.error());
 
     // A configuration text that does not parse is listed as stored, without `config`.
     for (auto& row : *rows) {

@@ -2,8 +2,6 @@
 
 #include <spdlog/spdlog.h>
 
-#include <thread>
-
 namespace zv::app {
 
 namespace {
@@ -101,11 +99,6 @@ void copy_lan_address(std::uint16_t port) {
     } else {
         spdlog::warn("复制局域网地址失败: {}", copied.error());
     }
-}
-
-void delayed_update_exit(platform::EventLoopProxy proxy, std::chrono::milliseconds delay) {
-    std::this_thread::sleep_for(delay);
-    (void)proxy.post(platform::UpdateExit{});
 }
 
 }  // namespace zv::app

@@ -8,12 +8,14 @@
 #include <string>
 
 #include "api/server_config.h"
+#include "platform/delayed_exit.h"
 #include "platform/event_loop.h"
 #include "platform/platform.h"
 
 namespace zv::app {
 
-inline constexpr std::chrono::milliseconds kUpdateExitDelay{1200};
+using platform::delayed_update_exit;
+using platform::kUpdateExitDelay;
 
 // What handle_event acts on. The configuration's port is the configured one until the server
 // has bound and the one in use from then on, so every action reaches this program's server.
@@ -41,8 +43,5 @@ void open_url(std::uint16_t port, const std::string& path);
 
 // Puts "http://<LAN address>:<port>/" on the clipboard and logs the outcome.
 void copy_lan_address(std::uint16_t port);
-
-// The body of the thread that ends the program after an update was handed to its helper.
-void delayed_update_exit(platform::EventLoopProxy proxy, std::chrono::milliseconds delay);
 
 }  // namespace zv::app

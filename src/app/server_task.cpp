@@ -11,28 +11,21 @@
 #include "db/database.h"
 #include "http/server.h"
 #include "platform/platform.h"
+#include "services/restore.h"
 
 namespace zv::app {
 
 namespace {
 
-constexpr char kSelectSetting[] = "SELECT value FROM settings WHERE key = ?1";
-
 // A setting's stored value; none when it is missing or cannot be read.
-[[nodiscard]] std::optional<std::string> read_setting(db::Pool& pool, const std::string& key) {
-    auto conn = pool.acquire();
-    if (!conn) return std::nullopt;
-    auto stmt = (*conn)->prepare_cached(kSelectSetting);
-    if (!stmt) return std::nullopt;
-    stmt->bind(key);
-    auto row = stmt->step();
-    if (!row || !*row) return std::nullopt;
-    return stmt->column_text(0);
+[[nodiscard]] std::optional<std::string> setting_or_none(db::Pool& pool, std::string_view key) {
+    auto value = db::read_setting(pool, key);
+    return value ? std::move(*value) : std::nullopt;
 }
 
 [[nodiscard]] std::string bind_address_from_settings(db::Pool& pool) {
-    auto const lan_enabled = read_setting(pool, "lan_enabled");
-    auto const bind_addr = read_setting(pool, "bind_addr");
+    auto const lan_enabled = setting_or_none(pool, "lan_enabled");
+    auto const bind_addr = setting_or_none(pool, "bind_addr");
     return choose_bind_address(lan_enabled, bind_addr);
 }
 
@@ -65,6 +58,11 @@ std::uint16_t fallback_port(std::uint16_t configured) {
 
 void run_server(std::shared_ptr<api::ServerConfig> config,
                 std::optional<platform::EventLoopProxy> proxy) {
+    // A restore staged by the last run goes in place while no connection can see the file.
+    if (auto staged = services::apply_staged_restore(config->data_dir); !staged) {
+        print_error_line(fmt::format("数据库初始化失败: {}", staged.error()));
+        return;
+    }
     auto pool = db::open_database(config->data_dir);
     if (!pool) {
         print_error_line(fmt::format("数据库初始化失败: {}", pool.error()));

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "api/server_config.h"
+#include "services/update/apply.h"
 #include "util/text.h"
 
 namespace zv::app {
@@ -60,7 +61,7 @@ Status create_data_folders(const std::filesystem::path& data_dir) {
 }
 
 std::filesystem::path leftover_helper_path(const std::filesystem::path& data_dir) {
-    return data_dir / "updates" / "helper" / "ZentavoroUpdater.exe";
+    return services::update::helper_copy_path(data_dir);
 }
 
 void remove_leftover_helper(const std::filesystem::path& data_dir) {

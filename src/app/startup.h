@@ -8,13 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/self_update_command.h"
 #include "services/self_update.h"
 #include "util/result.h"
 
 namespace zv::app {
 
 inline constexpr char kPortVariable[] = "ZENTAVORO_PORT";
-inline constexpr char kSelfUpdateSwitch[] = "--self-update";
+using platform::kSelfUpdateSwitch;
 
 // ASCII digits with at most one leading "+", up to 65535; anything else gives 17890.
 [[nodiscard]] std::uint16_t parse_port(std::optional<std::string_view> variable);

@@ -1,9 +1,17 @@
 #include "app/tray_setup.h"
 
 #include "app/brand_icon.h"
-#include "app/png_decode.h"
+#include "services/seal_image/decode.h"
+#include "util/app_error.h"
 
 namespace zv::app {
+
+namespace {
+// Far above any icon.
+constexpr std::uint32_t kMaxIconSide = 4096;
+constexpr char kIconDecodeFailed[] = "图标解码失败";
+constexpr char kIconSizeInvalid[] = "图标尺寸无效";
+}  // namespace
 
 std::vector<platform::TrayMenuEntry> tray_menu() {
     using platform::TrayMenuItem;
@@ -17,8 +25,17 @@ std::vector<platform::TrayMenuEntry> tray_menu() {
             TrayMenuItem{"quit", "退出"}};
 }
 
+Result<RgbaImage> decode_tray_icon(std::span<const std::uint8_t> png) {
+    auto icon = services::seal_image::decode_png(
+        std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+    if (!icon) return fail(step_text(kIconDecodeFailed, icon.error()));
+    if (icon->width() > kMaxIconSide || icon->height() > kMaxIconSide)
+        return fail(kIconSizeInvalid);
+    return icon;
+}
+
 Result<platform::TraySpec> tray_spec() {
-    auto icon = decode_png_rgba(brand_icon_png());
+    auto icon = decode_tray_icon(brand_icon_png());
     if (!icon) return fail(std::move(icon).error());
     return platform::TraySpec{std::move(*icon), kTrayTooltip, tray_menu()};
 }

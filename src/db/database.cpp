@@ -1,5 +1,6 @@
 #include "db/database.h"
 
+#include "db/query.h"
 #include "db/schema.h"
 #include "util/app_error.h"
 
@@ -8,7 +9,11 @@ namespace zv::db {
 namespace {
 
 constexpr char kInsertSettingSql[] = "INSERT OR IGNORE INTO settings (key, value) VALUES (?1, ?2)";
+constexpr char kUpsertSettingSql[] =
+    "INSERT INTO settings (key, value) VALUES (?1, ?2) "
+    "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
 constexpr char kSettingsFailed[] = "初始化设置失败";
+constexpr char kSelectSettingSql[] = "SELECT value FROM settings WHERE key = ?1";
 
 // Runs the steps that bring the file to the current schema on one connection.
 Result<void> migrate(Connection& conn) {
@@ -35,6 +40,12 @@ const std::vector<std::pair<std::string, std::string>>& default_settings() {
     return settings;
 }
 
+Result<std::optional<std::string>> read_setting(Pool& pool, std::string_view key) {
+    auto conn = pool.acquire();
+    if (!conn) return fail(std::move(conn).error());
+    return query_value<std::string>(**conn, kSelectSettingSql, key);
+}
+
 Result<std::shared_ptr<Pool>> open_database(const std::filesystem::path& data_dir) {
     auto pool = Pool::open(data_dir / kDatabaseFileName);
     if (!pool) return pool;
@@ -42,6 +53,12 @@ Result<std::shared_ptr<Pool>> open_database(const std::filesystem::path& data_di
     if (!conn) return fail(std::move(conn).error());
     if (auto r = migrate(**conn); !r) return fail(r.error());
     return pool;
+}
+
+Status write_setting(Connection& conn, std::string_view key, std::string_view value) {
+    auto done = execute(conn, kUpsertSettingSql, key, value);
+    if (!done) return fail(std::move(done).error());
+    return {};
 }
 
 Result<void> insert_default_settings(Pool& pool) {

@@ -1,9 +1,12 @@
 #pragma once
-// Opening corvath.db: pool, schema script, colour reset, column additions, default settings.
+// Opening corvath.db: pool, schema script, colour reset, column additions, default settings;
+// reading a setting.
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,6 +21,12 @@ inline constexpr char kDatabaseFileName[] = "corvath.db";
 
 // Inserts the default settings that are missing: "初始化设置失败: {}" on failure.
 [[nodiscard]] Result<void> insert_default_settings(Pool& pool);
+
+// The stored value of a setting; nullopt when its row is missing.
+[[nodiscard]] Result<std::optional<std::string>> read_setting(Pool& pool, std::string_view key);
+
+// Stores one setting, replacing its value when the key is there; the database error on failure.
+[[nodiscard]] Status write_setting(Connection& conn, std::string_view key, std::string_view value);
 
 // The default settings in insertion order.
 [[nodiscard]] const std::vector<std::pair<std::string, std::string>>& default_settings();

@@ -1,16 +1,12 @@
 #include "db/repository.h"
 
 #include <cmath>
-#include <limits>
 
 #include "util/text.h"
 
 namespace zv::db {
 
 namespace {
-
-constexpr std::uint64_t kMaxI64 =
-    static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
 
 enum class ReadAs { Integer, Real, Text };
 
@@ -44,48 +40,6 @@ Json column_value(const Statement& row, int i) {
     return nullptr;
 }
 
-// A JSON integer that fits a signed 64-bit integer; floats (even 1.0) never count.
-std::optional<std::int64_t> exact_i64(const Json& value) {
-    if (value.is_number_integer() && !value.is_number_unsigned()) return value.get<std::int64_t>();
-    if (value.is_number_unsigned()) {
-        auto const u = value.get<std::uint64_t>();
-        if (u <= kMaxI64) return static_cast<std::int64_t>(u);
-    }
-    return std::nullopt;
-}
-
-std::int64_t integer_of(const Json& value) {
-    if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
-    if (value.is_number()) return exact_i64(value).value_or(0);
-    if (value.is_string()) return parse_i64(value.get_ref<const std::string&>()).value_or(0);
-    return 0;
-}
-
-double real_of(const Json& value) {
-    if (value.is_number()) return finite_or_zero(value.get<double>());
-    if (value.is_string())
-        return finite_or_zero(parse_f64(value.get_ref<const std::string&>()).value_or(0.0));
-    return 0.0;
-}
-
-std::int64_t bool_of(const Json& value) {
-    if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
-    if (value.is_number()) return exact_i64(value).value_or(0) != 0 ? 1 : 0;
-    if (value.is_string()) {
-        auto const& text = value.get_ref<const std::string&>();
-        return text == "true" || text == "1" ? 1 : 0;
-    }
-    return 0;
-}
-
-std::string text_of(const Json& value) {
-    if (value.is_null()) return "";
-    if (value.is_string()) return value.get<std::string>();
-    // A non-finite number has no JSON text; it is stored as 0 like every other bound number.
-    if (value.is_number_float() && !std::isfinite(value.get<double>())) return "0";
-    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
 }  // namespace
 
 Json row_to_json(const Statement& row) {
@@ -106,16 +60,8 @@ Result<Json> rows_to_json(Statement& stmt) {
     }
 }
 
-ColumnKind column_kind(std::span<const Column> columns, std::string_view name) {
-    for (auto const& column : columns)
-        if (column.name == name) return column.kind;
-    return ColumnKind::Text;
-}
-
-std::vector<std::pair<std::string, Json>> collect_fields(const Json& body,
-                                                         std::span<const Column> columns,
-                                                         bool include_nulls) {
-    std::vector<std::pair<std::string, Json>> fields;
+Fields collect_fields(const Json& body, std::span<const Column> columns, bool include_nulls) {
+    Fields fields;
     if (!body.is_object()) return fields;
     for (auto const& column : columns) {
         auto const it = body.find(column.name);
@@ -124,23 +70,6 @@ std::vector<std::pair<std::string, Json>> collect_fields(const Json& body,
         fields.emplace_back(std::string(column.name), *it);
     }
     return fields;
-}
-
-void bind_by_kind(Statement& stmt, ColumnKind kind, const Json& value) {
-    switch (kind) {
-        case ColumnKind::Integer:
-            stmt.bind(integer_of(value));
-            return;
-        case ColumnKind::Real:
-            stmt.bind(real_of(value));
-            return;
-        case ColumnKind::Bool:
-            stmt.bind(bool_of(value));
-            return;
-        case ColumnKind::Text:
-            stmt.bind(text_of(value));
-            return;
-    }
 }
 
 Result<std::optional<Json>> find_by_id(Connection& conn, std::string_view table, std::int64_t id) {

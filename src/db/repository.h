@@ -1,5 +1,5 @@
 #pragma once
-// Rows as JSON, JSON values bound by column kind, and the generic read by id.
+// Rows as JSON, the columns a body names, and the generic read by id.
 
 #include <cstdint>
 #include <optional>
@@ -9,30 +9,25 @@
 #include <utility>
 #include <vector>
 
+#include "db/json_binding.h"
 #include "db/pool.h"
 #include "db/sqlite.h"
 #include "util/json.h"
 
 namespace zv::db {
 
-enum class ColumnKind { Text = 0, Integer = 1, Real = 2, Bool = 3 };
-
-struct Column {
-    std::string_view name;
-    ColumnKind kind;
-};
-
 // The current row as an object keyed by column name, typed by the declared column type.
 [[nodiscard]] Json row_to_json(const Statement& row);
 // Every remaining row of a statement that has not been stepped yet.
 [[nodiscard]] Result<Json> rows_to_json(Statement& stmt);
 
-[[nodiscard]] ColumnKind column_kind(std::span<const Column> columns, std::string_view name);
+// Members of a body that name columns, with their values, in column order.
+using Fields = std::vector<std::pair<std::string, Json>>;
 
-[[nodiscard]] std::vector<std::pair<std::string, Json>> collect_fields(
-    const Json& body, std::span<const Column> columns, bool include_nulls);
-
-void bind_by_kind(Statement& stmt, ColumnKind kind, const Json& value);
+// The body's members that name a column (null ones only with include_nulls), in column order;
+// nothing for a body that is no object.
+[[nodiscard]] Fields collect_fields(const Json& body, std::span<const Column> columns,
+                                    bool include_nulls);
 
 // The row of `table` (a name from the system's own list) with that id; nullopt when none.
 [[nodiscard]] Result<std::optional<Json>> find_by_id(Connection& conn, std::string_view table,

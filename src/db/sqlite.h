@@ -36,6 +36,11 @@ public:
     Statement& bind(const char* v) { return bind(std::string_view(v)); }
     Statement& bind(const std::string& v) { return bind(std::string_view(v)); }
     Statement& bind_null();
+    // An empty optional binds SQL NULL.
+    template <class T>
+    Statement& bind(const std::optional<T>& v) {
+        return v ? bind(*v) : bind_null();
+    }
     // Text that stays alive and unchanged until the statement is next reset or destroyed,
     // read in place instead of copied: for bulk inserts from a buffer.
     Statement& bind_borrowed(std::string_view v);

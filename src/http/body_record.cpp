@@ -17,6 +17,7 @@ constexpr char kExpectI64[] = "i64";
 constexpr char kExpectF64[] = "f64";
 constexpr char kExpectBool[] = "a boolean";
 constexpr char kExpectSequence[] = "a sequence";
+constexpr char kExpectMap[] = "a map";
 
 // How a reader names the value it did not expect: "integer `1`", "string \"x\"", "map".
 std::string describe(const Json& value) {
@@ -46,17 +47,6 @@ bool is_container(const Json& value) {
     return value.is_array() || value.is_object();
 }
 
-std::optional<std::int64_t> as_i64(const Json& value) {
-    if (value.is_number_unsigned()) {
-        auto const v = value.get<std::uint64_t>();
-        if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-            return std::nullopt;
-        return static_cast<std::int64_t>(v);
-    }
-    if (value.is_number_integer()) return value.get<std::int64_t>();
-    return std::nullopt;
-}
-
 }  // namespace
 
 BodyRecord::BodyRecord(const Json& body, std::string record_name, std::string_view raw)
@@ -83,7 +73,7 @@ Result<std::int64_t, Response> BodyRecord::required_i64(std::string_view key) co
     if (auto ok = expect_object(); !ok) return fail(std::move(ok.error()));
     const Json* value = member(key);
     if (value == nullptr) return fail(missing_field(key));
-    if (auto v = as_i64(*value)) return *v;
+    if (auto v = exact_i64(*value)) return *v;
     if (value->is_number_unsigned()) {
         return fail(refuse("invalid value: " + describe(*value) + ", expected i64 " +
                            position_of(steps_to(key), true)));
@@ -109,7 +99,7 @@ Result<std::vector<std::int64_t>, Response> BodyRecord::required_i64_list(
     for (std::size_t i = 0; i < *count; ++i) {
         auto steps = steps_to(key);
         steps.emplace_back(i);
-        if (auto v = as_i64(list[i])) {
+        if (auto v = exact_i64(list[i])) {
             out.push_back(*v);
         } else if (list[i].is_number_unsigned()) {
             return fail(refuse("invalid value: " + describe(list[i]) + ", expected i64 " +
@@ -134,7 +124,7 @@ Result<std::optional<std::int64_t>, Response> BodyRecord::optional_i64(std::stri
     if (auto ok = expect_object(); !ok) return fail(std::move(ok.error()));
     const Json* value = member(key);
     if (value == nullptr || value->is_null()) return std::optional<std::int64_t>();
-    if (auto v = as_i64(*value)) return std::optional<std::int64_t>(*v);
+    if (auto v = exact_i64(*value)) return std::optional<std::int64_t>(*v);
     if (value->is_number_unsigned()) {
         return fail(refuse("invalid value: " + describe(*value) + ", expected i64 " +
                            position_of(steps_to(key), true)));
@@ -177,6 +167,25 @@ Result<std::optional<std::vector<std::string>>, Response> BodyRecord::optional_s
         out.push_back(element.get<std::string>());
     }
     return List(std::move(out));
+}
+
+Result<std::vector<std::pair<std::string, std::string>>, Response> BodyRecord::required_string_map(
+    std::string_view key) const {
+    if (auto ok = expect_object(); !ok) return fail(std::move(ok.error()));
+    const Json* value = member(key);
+    if (value == nullptr) return fail(missing_field(key));
+    if (!value->is_object()) return fail(type_error(*value, steps_to(key), kExpectMap));
+    std::vector<std::pair<std::string, std::string>> out;
+    out.reserve(value->size());
+    for (auto const& [name, element] : value->items()) {
+        if (!element.is_string()) {
+            auto steps = steps_to(key);
+            steps.emplace_back(name);
+            return fail(type_error(element, std::move(steps), kExpectString));
+        }
+        out.emplace_back(name, element.get<std::string>());
+    }
+    return out;
 }
 
 Result<std::size_t, Response> BodyRecord::required_array(std::string_view key) const {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "http/json_text.h"
@@ -37,6 +38,11 @@ public:
     [[nodiscard]] Result<std::optional<bool>, Response> optional_bool(std::string_view key) const;
     [[nodiscard]] Result<std::optional<std::vector<std::string>>, Response> optional_string_list(
         std::string_view key) const;
+
+    // An object of texts, its members in the body's key order; refused unless every value is
+    // a string.
+    [[nodiscard]] Result<std::vector<std::pair<std::string, std::string>>, Response>
+    required_string_map(std::string_view key) const;
 
     // A list of nested records: the number of its elements, refused unless it is a list.
     [[nodiscard]] Result<std::size_t, Response> required_array(std::string_view key) const;

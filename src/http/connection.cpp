@@ -39,7 +39,7 @@ constexpr char kBodiesInFlight[] =
     "Failed to buffer the request body: too many bodies in flight, try again later";
 // A body that does not fit the shared budget looks for room this often.
 constexpr auto kBodyBudgetPoll = std::chrono::milliseconds(20);
-constexpr char kUnexpectedFailure[] = "处理请求失败: ";
+constexpr char kUnexpectedFailure[] = "处理请求失败";
 
 constexpr auto kNoThrow = net::as_tuple(net::use_awaitable);
 
@@ -115,7 +115,7 @@ bool is_protocol_error(const beast::error_code& ec) {
 }
 
 Response unexpected_failure(std::string_view what) {
-    return error_response(internal_error(kUnexpectedFailure + std::string(what)));
+    return error_response(step_failed(kUnexpectedFailure, what));
 }
 
 // Handlers and the guard report failures as values; anything thrown past them ends here.

@@ -93,6 +93,14 @@ Extracted<std::optional<std::int64_t>> Context::query_i64(std::string_view name)
     return fail(plain_text(400, kQueryPrefix + integer_fault(**text)));
 }
 
+Extracted<std::string> Context::required_query_text(std::string_view name) const {
+    auto text = query_text(name);
+    if (!text) return fail(std::move(text).error());
+    if (!text->has_value())
+        return fail(plain_text(400, kQueryPrefix + ("missing field `" + std::string(name) + "`")));
+    return std::move(**text);
+}
+
 Extracted<Json> Context::json_body() const {
     if (!is_json_content_type(request_.header("Content-Type"))) {
         return fail(plain_text(415, kJsonContentTypeMissing));

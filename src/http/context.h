@@ -32,6 +32,8 @@ public:
     // does not parse: 400 "Failed to deserialize query string: ...".
     [[nodiscard]] Extracted<std::optional<std::string>> query_text(std::string_view name) const;
     [[nodiscard]] Extracted<std::optional<std::int64_t>> query_i64(std::string_view name) const;
+    // A field the query must carry: 400 "... missing field `name`" without it.
+    [[nodiscard]] Extracted<std::string> required_query_text(std::string_view name) const;
 
     // The body as JSON: 415 without a JSON content type, 400 when it does not parse.
     [[nodiscard]] Extracted<Json> json_body() const;

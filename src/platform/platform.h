@@ -14,16 +14,11 @@
 #include "platform/event_loop.h"
 #include "platform/user_event.h"
 #include "util/result.h"
+#include "util/rgba_image.h"
 
 namespace zv::platform {
 
 // ---- Notification-area icon ----
-
-struct RgbaImage {
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-    std::vector<std::uint8_t> pixels;  // width * height * 4 bytes, rows top to bottom
-};
 
 struct TrayMenuItem {
     std::string id;
@@ -73,6 +68,8 @@ void open_in_browser(const std::string& url);
 // Makes the executable start at log-on, or stops that; removing a missing entry is no error.
 [[nodiscard]] Status register_autostart(const std::filesystem::path& executable);
 [[nodiscard]] Status unregister_autostart();
+// Whether the log-on entry is there and starts this executable, as read back from the system.
+[[nodiscard]] Result<bool> is_autostart_registered(const std::filesystem::path& executable);
 
 // ---- This process and its children ----
 

@@ -1,5 +1,8 @@
 #include "platform/windows_commands.h"
 
+#include "platform/self_update_command.h"
+#include "util/text.h"
+
 namespace zv::platform::windows {
 
 namespace {
@@ -16,13 +19,7 @@ CommandLine clipboard_command() {
 }
 
 std::string powershell_quoted(std::string_view text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\'') quoted += '\'';
-        quoted += c;
-    }
-    quoted += '\'';
-    return quoted;
+    return single_quoted(text);
 }
 
 std::string autostart_enable_script(std::string_view executable_path) {
@@ -41,6 +38,21 @@ std::string autostart_disable_script() {
 
 CommandLine powershell_command(std::string script) {
     return {"powershell", {"-NoProfile", "-Command", std::move(script)}};
+}
+
+ProcessLaunch installer_launch(std::string_view installer) {
+    return {{std::string(installer), {}}, kDetachedProcess};
+}
+
+ProcessLaunch self_update_helper_launch(std::string_view helper, std::uint32_t parent_pid,
+                                        std::string_view package, std::string_view target,
+                                        std::string_view log_file) {
+    return {{std::string(helper), self_update_arguments(parent_pid, package, target, log_file)},
+            kCreateNoWindow};
+}
+
+ProcessLaunch updated_program_launch(std::string_view program) {
+    return {{std::string(program), {}}, kCreateNoWindow};
 }
 
 }  // namespace zv::platform::windows

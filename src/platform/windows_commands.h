@@ -34,4 +34,24 @@ struct CommandLine {
 // "powershell -NoProfile -Command <script>".
 [[nodiscard]] CommandLine powershell_command(std::string script);
 
+// A child process as CreateProcess starts it: the command line and its creation flags.
+struct ProcessLaunch {
+    CommandLine command;
+    std::uint32_t creation_flags = 0;
+    friend bool operator==(const ProcessLaunch&, const ProcessLaunch&) = default;
+};
+
+// The installer of an update: no arguments, detached, not waited for.
+[[nodiscard]] ProcessLaunch installer_launch(std::string_view installer);
+
+// The helper copy in its self-update mode, without a window.
+[[nodiscard]] ProcessLaunch self_update_helper_launch(std::string_view helper,
+                                                      std::uint32_t parent_pid,
+                                                      std::string_view package,
+                                                      std::string_view target,
+                                                      std::string_view log_file);
+
+// The replaced (or restored) executable started by the helper: no arguments, no window.
+[[nodiscard]] ProcessLaunch updated_program_launch(std::string_view program);
+
 }  // namespace zv::platform::windows

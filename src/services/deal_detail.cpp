@@ -1,6 +1,6 @@
 #include "services/deal_detail.h"
 
-#include "db/repository.h"
+#include "db/query.h"
 #include "services/amounts.h"
 
 namespace zv::services {
@@ -21,20 +21,13 @@ DealReadError items_error(std::string message) {
 
 Result<std::optional<Json>, DealReadError> read_deal_row(db::Connection& conn,
                                                          std::int64_t deal_id) {
-    auto stmt = conn.prepare_cached(kDealSql);
-    if (!stmt) return fail(deal_error(std::move(stmt).error()));
-    stmt->bind(deal_id);
-    auto row = stmt->step();
+    auto row = db::query_row(conn, kDealSql, deal_id);
     if (!row) return fail(deal_error(std::move(row).error()));
-    if (!*row) return std::optional<Json>{};
-    return std::optional<Json>{db::row_to_json(*stmt)};
+    return std::move(row).value();
 }
 
 Result<Json, DealReadError> read_items(db::Connection& conn, std::int64_t deal_id) {
-    auto stmt = conn.prepare_cached(kItemsSql);
-    if (!stmt) return fail(items_error(std::move(stmt).error()));
-    stmt->bind(deal_id);
-    auto items = db::rows_to_json(*stmt);
+    auto items = db::query_rows(conn, kItemsSql, deal_id);
     if (!items) return fail(items_error(std::move(items).error()));
     return std::move(items).value();
 }

@@ -1,11 +1,10 @@
 #pragma once
-// The columns of a deal that create and update accept, and how a JSON member binds to one.
+// The columns of a deal that create and update accept, and those the list searches.
 
 #include <array>
-#include <nlohmann/json.hpp>
+#include <string_view>
 
-#include "db/repository.h"
-#include "db/sqlite.h"
+#include "db/json_binding.h"
 
 namespace zv::services {
 
@@ -65,8 +64,5 @@ inline constexpr std::array<db::Column, 46> kDealColumns{{
 // The columns the deal list's search text is matched against.
 inline constexpr std::array<std::string_view, 3> kDealSearchColumns{"title", "destination",
                                                                     "incoterm"};
-
-// Integer columns bind json_to_i64 of the value, every other column json_to_text.
-void bind_deal_field(db::Statement& stmt, ColumnKind kind, const nlohmann::json& value);
 
 }  // namespace zv::services

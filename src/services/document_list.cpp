@@ -14,10 +14,8 @@ constexpr char kListOfDealSql[] =
     "SELECT d.*, bk.title AS deal_title FROM documents d LEFT JOIN deals bk ON bk.id = d.deal_id "
     "WHERE d.deal_id = ?1 ORDER BY d.id DESC";
 
-constexpr char kQueryDocumentsFailed[] = "查询单据失败";
-
 std::string failed(std::string_view detail) {
-    return step_text(kQueryDocumentsFailed, detail);
+    return step_text(kQueryDocumentFailed, detail);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "db/query.h"
 #include "services/deal_detail.h"
 #include "services/sequence.h"
 #include "services/snapshot.h"
@@ -24,19 +25,15 @@ constexpr char kInsertSql[] =
 
 constexpr char kDealFailed[] = "查询业务单失败";
 constexpr char kDealMissing[] = "业务单不存在";
-constexpr char kItemsFailed[] = "查询明细失败";
 constexpr char kUnknownType[] = "未知的单证类型: {}";
 constexpr char kTooManyTypes[] = "一次最多生成 {} 份单证";
 constexpr char kDateFailed[] = "读取日期失败";
 constexpr char kStoreFailed[] = "生成单据失败";
 
 Result<void, AppError> check_deal_exists(db::Connection& conn, std::int64_t deal_id) {
-    auto stmt = conn.prepare_cached(kDealCheckSql);
-    if (!stmt) return fail(step_failed(kDealFailed, stmt.error()));
-    stmt->bind(deal_id);
-    auto has_row = stmt->step();
-    if (!has_row) return fail(step_failed(kDealFailed, has_row.error()));
-    if (!*has_row) return fail(not_found(kDealMissing));
+    auto found = db::exists(conn, kDealCheckSql, deal_id);
+    if (!found) return fail(step_failed(kDealFailed, found.error()));
+    if (!*found) return fail(not_found(kDealMissing));
     return {};
 }
 
@@ -61,7 +58,7 @@ Result<nlohmann::json, AppError> freeze_snapshot(db::Connection& conn, std::int6
     auto detail = read_deal_detail(conn, deal_id);
     if (!detail) {
         auto const& error = detail.error();
-        return fail(step_failed(error.step == DealReadStep::Items ? kItemsFailed : kDealFailed,
+        return fail(step_failed(error.step == DealReadStep::Items ? kQueryItemsFailed : kDealFailed,
                                 error.message));
     }
     if (!*detail) return fail(not_found(kDealMissing));
@@ -98,10 +95,10 @@ Result<nlohmann::json, AppError> store_document(db::Connection& conn, std::int64
     auto snapshot_text = write_snapshot(*snapshot);
     if (!snapshot_text) return fail(step_failed(kStoreFailed, snapshot_text.error()));
 
-    auto insert = conn.prepare_cached(kInsertSql);
-    if (!insert) return fail(step_failed(kStoreFailed, insert.error()));
-    insert->bind_all(deal_id, planned.doc_type, *doc_no, clock.date, *snapshot_text);
-    if (auto done = insert->run(); !done) return fail(step_failed(kStoreFailed, done.error()));
+    if (auto stored = db::execute(conn, kInsertSql, deal_id, planned.doc_type, *doc_no, clock.date,
+                                  *snapshot_text);
+        !stored)
+        return fail(step_failed(kStoreFailed, stored.error()));
 
     auto generated = nlohmann::json::object();
     generated["doc_no"] = std::move(*doc_no);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "services/csv.h"
+#include "services/spreadsheet/csv_reader.h"
 #include "services/spreadsheet/workbook.h"
 #include "util/text.h"
 
@@ -21,7 +21,7 @@ constexpr char kNoSheet[] = "Excel 无工作表";
 constexpr char kUnreadableSheet[] = "读取工作表失败: ";
 constexpr char kUnsupportedFormat[] = "仅支持 xlsx / xls / csv 格式";
 constexpr char kNoData[] = "文件无数据";
-constexpr char kInsertFailed[] = "写入产品失败";
+constexpr char kInsertProductFailed[] = "写入产品失败";
 
 constexpr char kInsertProduct[] =
     "INSERT INTO products (name, spec_model, hs_code, unit, unit_price, currency, gross_weight, "
@@ -78,7 +78,7 @@ std::string extension_of(std::string_view file_name) {
 
 ImportRows csv_rows(std::string_view text) {
     ImportRows rows;
-    CsvReader reader(text);
+    spreadsheet::CsvReader reader(text);
     std::vector<RowCell> cells;
     while (auto record = reader.next_csv_record()) {
         cells.clear();
@@ -252,9 +252,9 @@ Result<ImportResult, AppError> insert_products(db::Connection& conn, const Impor
     auto transaction = db::Transaction::begin(conn);
     if (!transaction) return fail(step_failed(kBeginFailed, transaction.error()));
     auto insert = conn.prepare_cached(kInsertProduct);
-    if (!insert) return fail(step_failed(kInsertFailed, insert.error()));
+    if (!insert) return fail(step_failed(kInsertProductFailed, insert.error()));
     auto batch_insert = conn.prepare_cached(batch_insert_sql());
-    if (!batch_insert) return fail(step_failed(kInsertFailed, batch_insert.error()));
+    if (!batch_insert) return fail(step_failed(kInsertProductFailed, batch_insert.error()));
 
     std::int64_t imported = 0;
     std::vector<ProductCells> batch;
@@ -264,7 +264,7 @@ Result<ImportResult, AppError> insert_products(db::Connection& conn, const Impor
         statement.reset();
         for (auto const& product : batch) bind_product(statement, product);
         if (auto done = statement.run(); !done)
-            return fail(step_failed(kInsertFailed, done.error()));
+            return fail(step_failed(kInsertProductFailed, done.error()));
         imported += static_cast<std::int64_t>(batch.size());
         batch.clear();
         return {};

@@ -8,7 +8,7 @@
 #include <limits>
 #include <utility>
 
-#include "db/repository.h"
+#include "db/query.h"
 #include "util/app_error.h"
 #include "util/json.h"
 
@@ -43,13 +43,9 @@ nlohmann::json take_member(nlohmann::json& object, std::string_view key) {
 
 Result<nlohmann::json> load_optional_row(db::Connection& conn, PartyTable table, std::int64_t id) {
     if (id < 1) return nlohmann::json::object();
-    auto stmt = conn.prepare_cached(table == PartyTable::Companies ? kCompanySql : kCustomerSql);
-    if (!stmt) return fail(step_text(kQueryFailed, stmt.error()));
-    stmt->bind(id);
-    auto has_row = stmt->step();
-    if (!has_row) return fail(step_text(kQueryFailed, has_row.error()));
-    if (!*has_row) return nlohmann::json::object();
-    return db::row_to_json(*stmt);
+    auto row = db::query_row(conn, table == PartyTable::Companies ? kCompanySql : kCustomerSql, id);
+    if (!row) return fail(step_text(kQueryFailed, row.error()));
+    return row->value_or(nlohmann::json::object());
 }
 
 std::int64_t linked_id(const nlohmann::json& deal, std::string_view key) {
@@ -63,10 +59,7 @@ std::int64_t linked_id(const nlohmann::json& deal, std::string_view key) {
 }
 
 Result<nlohmann::json> load_bound_seals(db::Connection& conn, std::string_view doc_type) {
-    auto stmt = conn.prepare_cached(kBoundSealsSql);
-    if (!stmt) return fail(step_text(kSealsFailed, stmt.error()));
-    stmt->bind(doc_type);
-    auto rows = db::rows_to_json(*stmt);
+    auto rows = db::query_rows(conn, kBoundSealsSql, doc_type);
     if (!rows) return fail(step_text(kSealsFailed, rows.error()));
     for (auto& seal : *rows) seal["url"] = seal_url(seal.value("image_path", nlohmann::json()));
     return std::move(*rows);

@@ -38,9 +38,19 @@ struct AppError {
     return internal_error(step_text(step, cause));
 }
 
-// Steps that many handlers share; a step that only one file names is defined there.
+// Steps that more than one file names; a step that only one file names is defined there.
 inline constexpr char kBeginFailed[] = "开启事务失败";
 inline constexpr char kCommitFailed[] = "提交失败";
+inline constexpr char kCreateFolderFailed[] = "创建目录失败";
+inline constexpr char kInsertFailed[] = "新增失败";
+inline constexpr char kQueryBindingsFailed[] = "查询绑定失败";
+inline constexpr char kQueryDocumentFailed[] = "查询单据失败";
 inline constexpr char kQueryFailed[] = "查询失败";
+inline constexpr char kQueryItemsFailed[] = "查询明细失败";
+inline constexpr char kQuerySealFailed[] = "查询印章失败";
+inline constexpr char kReadSettingFailed[] = "读取设置失败";
+inline constexpr char kSaveSettingFailed[] = "保存设置失败";
+inline constexpr char kUpdateFailed[] = "更新失败";
+inline constexpr char kUpdateSealFailed[] = "更新印章失败";
 
 }  // namespace zv

@@ -1,6 +1,19 @@
 #include "util/json.h"
 
+#include <limits>
+
 namespace zv {
+
+std::optional<std::int64_t> exact_i64(const Json& value) {
+    if (value.is_number_unsigned()) {
+        auto const v = value.get<std::uint64_t>();
+        if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return std::nullopt;
+        return static_cast<std::int64_t>(v);
+    }
+    if (value.is_number_integer()) return value.get<std::int64_t>();
+    return std::nullopt;
+}
 
 std::string dump_json(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);

@@ -2,6 +2,7 @@
 // The JSON value every layer uses, its writer, and the reader for JSON texts kept in storage.
 
 #include <cstddef>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -10,6 +11,9 @@
 namespace zv {
 
 using Json = nlohmann::json;
+
+// A JSON integer that fits a signed 64-bit integer; floats (even 1.0) never count.
+[[nodiscard]] std::optional<std::int64_t> exact_i64(const Json& value);
 
 // Compact JSON with sorted keys; invalid UTF-8 is replaced rather than refused.
 [[nodiscard]] std::string dump_json(const Json& value);

@@ -25,7 +25,9 @@ Result<std::string> hash_password(std::string_view password) {
     return out;
 }
 
-bool is_password_hash(std::string_view stored) { return stored.starts_with("$argon2id$"); }
+bool is_password_hash(std::string_view stored) {
+    return stored.starts_with("$argon2id$");
+}
 
 bool verify_password(std::string_view stored, std::string_view given) {
     if (!sodium_ready()) return false;

@@ -18,15 +18,20 @@ template <class E>
     return Failure<std::decay_t<E>>{std::forward<E>(e)};
 }
 
-[[nodiscard]] inline Failure<std::string> fail(const char* e) { return Failure<std::string>{e}; }
+[[nodiscard]] inline Failure<std::string> fail(const char* e) {
+    return Failure<std::string>{e};
+}
 
 template <class T, class E = std::string>
 class [[nodiscard]] Result {
 public:
     Result(T value) : data_(std::in_place_index<0>, std::move(value)) {}
+    // clang-format 14 would fold the requires clause into the declaration after it.
+    // clang-format off
     template <class U>
         requires std::is_constructible_v<E, U>
     Result(Failure<U> f) : data_(std::in_place_index<1>, E(std::move(f.error))) {}
+    // clang-format on
 
     [[nodiscard]] bool ok() const { return data_.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -53,9 +58,12 @@ template <class E>
 class [[nodiscard]] Result<void, E> {
 public:
     Result() = default;
+    // clang-format 14 would fold the requires clause into the declaration after it.
+    // clang-format off
     template <class U>
         requires std::is_constructible_v<E, U>
     Result(Failure<U> f) : error_(E(std::move(f.error))), failed_(true) {}
+    // clang-format on
 
     [[nodiscard]] bool ok() const { return !failed_; }
     explicit operator bool() const { return ok(); }

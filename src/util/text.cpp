@@ -238,4 +238,14 @@ std::string percent_decode(std::string_view text, bool plus_is_space) {
     return out;
 }
 
+std::string single_quoted(std::string_view text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'') quoted += '\'';
+        quoted += c;
+    }
+    quoted += '\'';
+    return quoted;
+}
+
 }  // namespace zv

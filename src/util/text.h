@@ -39,6 +39,10 @@ namespace zv {
 [[nodiscard]] std::string sanitize_utf8(std::string_view text);
 [[nodiscard]] bool is_valid_utf8(std::string_view text);
 
+// `text` in single quotes with each embedded single quote doubled: the string literal of SQL
+// and of PowerShell alike.
+[[nodiscard]] std::string single_quoted(std::string_view text);
+
 // Percent-decoding; "+" stays unless plus_is_space.
 [[nodiscard]] std::string percent_decode(std::string_view text, bool plus_is_space = false);
 

@@ -12,13 +12,14 @@ constexpr char kLoginRequired[] = R"({"code":401,"data":null,"message":"需要�
 
 TEST(AuthGuard, WithoutPasswordEveryPathPasses) {
     TestServer server;
-    EXPECT_EQ(server.get("/api/nothing-here").status, 404u);  // reached the fallback
-    EXPECT_EQ(server.request("POST", "/api/update/download").status, 404u);
+    EXPECT_EQ(server.get("/api/nothing-here").status, 404u);                 // reached the fallback
+    EXPECT_EQ(server.request("POST", "/api/update/download").status, 415u);  // reached it
 }
 
 TEST(AuthGuard, WithPasswordGuardsApiPathsButThePublicOnes) {
     TestServer server;
     server.set_password("pw");
+    server.set_setting("update_url", "http://127.0.0.1:1");  // refused at once
     auto const auth = server.login("pw");
     std::string const token = auth[0].second.substr(7);
     struct Case {
@@ -35,9 +36,9 @@ TEST(AuthGuard, WithPasswordGuardsApiPathsButThePublicOnes) {
              {"DELETE", "/api/health", {}, 405},   // public, so the method refusal shows
              {"GET", "/api/config", {}, 200},
              {"GET", "/api/auth/status", {}, 200},
-             {"GET", "/api/update/check", {}, 404},
-             {"GET", "/api/update/manifest", {}, 404},
-             {"GET", "/api/update/progress", {}, 404},
+             {"GET", "/api/update/check", {}, 400},  // public: the service is unreachable
+             {"GET", "/api/update/manifest", {}, 400},
+             {"GET", "/api/update/progress", {}, 400},  // public: no package named
              {"POST", "/api/update/download", {}, 401},
              {"POST", "/api/update/apply", {}, 401},
              {"GET", "/api/nothing-here", {{"Authorization", "bearer " + token}}, 401},
@@ -65,6 +66,7 @@ TEST(AuthGuard, UploadsNeedATokenFromHeaderOrCookieWhilePasswordIsSet) {
     EXPECT_EQ(server.get("/uploads/logos/a.png").status, 200u);  // no password: public
 
     server.set_password("pw");
+    server.set_setting("update_url", "http://127.0.0.1:1");  // refused at once
     auto const auth = server.login("pw");
     std::string const token = auth[0].second.substr(7);
     struct Case {

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "api/upload_test_support.h"
-#include "unit/spreadsheet_test_files.h"
+#include "support/biff5_workbook.h"
+#include "support/spreadsheet_test_files.h"
 
+namespace zv::test {
 namespace {
-
-using namespace zv::test;
 
 constexpr char kImport[] = "/api/products/import";
 constexpr std::size_t kTenMiB = 10 * 1024 * 1024;
@@ -114,6 +114,22 @@ TEST(ImportProductsApi, BatchesKeepEveryRowInFileOrder) {
     EXPECT_EQ(last[0]["spec_model"], "s");
 }
 
+// An Excel 95 workbook in the simplified Chinese code page: header row 名称, 单价 in column B.
+TEST(ImportProductsApi, ImportsExcel95Workbooks) {
+    using namespace biff5;
+    std::string const cells = label(0, 1, "\xC3\xFB\xB3\xC6") + label(0, 5, "\xB5\xA5\xBC\xDB") +
+                              label(1, 1, "\xC2\xDD\xCB\xBF\xB6\xA4") + number(1, 5, 0.35) +
+                              label(2, 1, "\xC2\xDD\xC4\xB8") + rk(2, 5, rk_integer(12));
+    TestServer server;
+    auto r = import_file(server, "old.xls",
+                         build({936, false, "0", {{"S", cells}, {"T", label(0, 0, "never")}}}));
+    ASSERT_EQ(r.status, 200u) << r.body;
+    EXPECT_EQ(r.json()["data"], (Json{{"imported", 2}, {"skipped", 0}}));
+    auto const rows = query_rows(server, "SELECT name, unit_price FROM products ORDER BY id");
+    EXPECT_EQ(rows, (Json{{{"name", "螺丝钉"}, {"unit_price", 0.35}},
+                          {{"name", "螺母"}, {"unit_price", 12.0}}}));
+}
+
 TEST(ImportProductsApi, AcceptsAFileOfExactlyTenMebibytes) {
     TestServer server;
     std::string data = "A,";
@@ -156,6 +172,9 @@ TEST(ImportProductsApi, RefusesFilesItCannotImportAndStoresNothing) {
         {{{"Empty", ""}, {"Data", R"(<row><c t="inlineStr"><is><t>A</t></is></c></row>)"}},
          "",
          ""});
+    biff5::Book encrypted_95{1252, false, "0", {{"S", biff5::label(0, 0, "A")}}};
+    encrypted_95.encrypted = true;
+    std::string excel4 = biff5::record(0x0409, std::string(6, '\0')) + biff5::label(0, 0, "A");
     std::string const no_sheets =
         build_ods("<table:shapes/>");  // a spreadsheet body without a table
 
@@ -178,6 +197,12 @@ TEST(ImportProductsApi, RefusesFilesItCannotImportAndStoresNothing) {
         {"truncated.xls", read_fixture("import/cells.xls").substr(0, 3000), 400,
          "无法解析 Excel: "},
         {"none.xls", no_sheets, 400, "Excel 无工作表"},
+        {"encrypted95.xls", biff5::build(encrypted_95), 400,
+         "无法解析 Excel: the workbook is encrypted"},
+        {"excel4.xls", excel4, 400,
+         "无法解析 Excel: Excel 2.x, 3.0 and 4.0 workbooks (BIFF2 to BIFF4) and xls records "
+         "outside a "
+         "compound document are not supported"},
         {"empty-first.xlsx", empty_first, 400, "文件无数据"},
         {"bomb.xlsx", bomb, 400, "读取工作表失败: "},
         {"corner.xlsx", far_corner, 400, "读取工作表失败: "},
@@ -231,3 +256,4 @@ TEST(ImportProductsApi, IsGuardedByTheAccessPassword) {
 }
 
 }  // namespace
+}  // namespace zv::test

@@ -4,11 +4,10 @@
 #include <regex>
 
 #include "api/upload_test_support.h"
-#include "unit/image_test_pixels.h"
+#include "support/image_test_pixels.h"
 
+namespace zv::test {
 namespace {
-
-using namespace zv::test;
 
 std::int64_t make_company(TestServer& server, const std::string& name) {
     exec_sql(server, "INSERT INTO companies (name) VALUES (?)", {name});
@@ -128,3 +127,4 @@ TEST(LogoUploadApi, Refusals) {
 }
 
 }  // namespace
+}  // namespace zv::test

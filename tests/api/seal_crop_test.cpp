@@ -5,11 +5,11 @@
 #include "api/upload_test_support.h"
 #include "services/seal_image/decode.h"
 #include "services/seal_image/process_seal_image.h"
-#include "unit/image_test_pixels.h"
+#include "support/image_test_pixels.h"
 
+namespace zv::test {
 namespace {
 
-using namespace zv::test;
 namespace si = zv::services::seal_image;
 
 constexpr std::uint32_t kSide = 94;  // 4 mm at 600 dpi: a crop of this size is not resampled
@@ -224,3 +224,4 @@ TEST(SealCropApi, ConcurrentCropsOfOneSealLeaveFileAndRowAgreeing) {
 }
 
 }  // namespace
+}  // namespace zv::test

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "api/upload_test_support.h"
-#include "unit/image_test_pixels.h"
+#include "support/image_test_pixels.h"
 
+namespace zv::test {
 namespace {
-
-using namespace zv::test;
 
 // A seal uploaded and bound through the API is printed on the documents generated afterwards;
 // a disabled binding or a retired seal is not.
@@ -56,3 +55,4 @@ TEST(SealsInDocuments, BoundSealsReachTheSnapshot) {
 }
 
 }  // namespace
+}  // namespace zv::test

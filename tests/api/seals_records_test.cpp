@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "api/upload_test_support.h"
-#include "unit/image_test_pixels.h"
+#include "support/image_test_pixels.h"
 
+namespace zv::test {
 namespace {
-
-using namespace zv::test;
 
 std::int64_t upload(TestServer& server, const std::string& kind = "official") {
     auto r =
@@ -196,3 +195,4 @@ TEST(SealBindingsApi, ReplaceTheWholeSet) {
 }
 
 }  // namespace
+}  // namespace zv::test

@@ -3,11 +3,10 @@
 #include <regex>
 
 #include "api/upload_test_support.h"
-#include "unit/image_test_pixels.h"
+#include "support/image_test_pixels.h"
 
+namespace zv::test {
 namespace {
-
-using namespace zv::test;
 
 std::string small_png() {
     return png_bytes(filled(2, 2, {200, 0, 0, 255}));
@@ -147,3 +146,4 @@ TEST(SealUploadApi, MalformedMultipartBodies) {
 }
 
 }  // namespace
+}  // namespace zv::test

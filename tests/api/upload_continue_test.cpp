@@ -6,11 +6,10 @@
 #include <unistd.h>
 
 #include "api/upload_test_support.h"
-#include "unit/image_test_pixels.h"
+#include "support/image_test_pixels.h"
 
+namespace zv::test {
 namespace {
-
-using namespace zv::test;
 
 constexpr int kReceiveTimeoutSeconds = 10;
 
@@ -84,3 +83,4 @@ TEST(UploadContinueApi, ABodyPastTheAllowanceIsNotInvited) {
 }
 
 }  // namespace
+}  // namespace zv::test

@@ -13,6 +13,7 @@
 
 #include "db/repository.h"
 #include "services/seal_image/png_encode.h"
+#include "support/file_bytes.h"
 #include "support/test_server.h"
 
 namespace zv::test {
@@ -62,16 +63,6 @@ inline std::string png_bytes(const services::seal_image::RgbaImage& image) {
     EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
     std::fclose(file);
     return bytes;
-}
-
-inline std::string read_file(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void write_file(const std::filesystem::path& file, const std::string& bytes) {
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
 }
 
 inline std::filesystem::path uploads_of(const TestServer& server) {

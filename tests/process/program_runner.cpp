@@ -11,14 +11,16 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
+#include <random>
 #include <stdexcept>
 #include <system_error>
 
-#include "unit/platform_test_env.h"
+#include "support/platform_test_env.h"
 
 extern char** environ;
 
-namespace zv::process_test {
+namespace zv::test {
 
 namespace fs = std::filesystem;
 
@@ -26,12 +28,6 @@ namespace {
 
 constexpr const char* kRemovedVariables[] = {"DISPLAY", "WAYLAND_DISPLAY", "ZENTAVORO_PORT",
                                              "SPDLOG_LEVEL", "NO_COLOR"};
-
-[[nodiscard]] fs::path make_folder() {
-    std::string pattern = (fs::temp_directory_path() / "zv-process-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
 
 // The executable beside its own data folder: a hard link where possible, else a copy.
 void place_executable(const fs::path& folder) {
@@ -61,20 +57,24 @@ void place_executable(const fs::path& folder) {
     return fd;
 }
 
-[[nodiscard]] std::uint16_t bound_port(int fd) {
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    return ntohs(address.sin_port);
+// Ports the tests pick from lie below those the system hands out for port 0 and outgoing
+// connections, so no server or client of another test running beside takes them meanwhile.
+constexpr int kFirstTestPort = 20000;
+
+[[nodiscard]] int first_automatic_port() {
+    std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+    int low = 0;
+    if (range >> low && low > kFirstTestPort + 2) return low;
+    return 32768;
 }
 
 }  // namespace
 
-ProgramRunner::ProgramRunner() : folder_(make_folder()), opened_log_(folder_ / "opened.txt") {
-    place_executable(folder_);
-    auto const fake_bin = folder_ / "fake-bin";
+ProgramRunner::ProgramRunner() : opened_log_(folder() / "opened.txt") {
+    place_executable(folder());
+    auto const fake_bin = folder() / "fake-bin";
     fs::create_directory(fake_bin);
-    testenv::write_script(fake_bin / "xdg-open", "echo \"$*\" >> '" + opened_log_.string() + "'\n");
+    test::write_script(fake_bin / "xdg-open", "echo \"$*\" >> '" + opened_log_.string() + "'\n");
     char const* path = std::getenv("PATH");
     env_overrides_["PATH"] = fake_bin.string() + ":" + (path ? path : "/usr/bin:/bin");
     for (auto const* name : kRemovedVariables) env_overrides_[name] = std::nullopt;
@@ -82,8 +82,6 @@ ProgramRunner::ProgramRunner() : folder_(make_folder()), opened_log_(folder_ / "
 
 ProgramRunner::~ProgramRunner() {
     kill_and_collect();
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
 }
 
 void ProgramRunner::set_env(const std::string& name, std::optional<std::string> value) {
@@ -91,6 +89,13 @@ void ProgramRunner::set_env(const std::string& name, std::optional<std::string> 
 }
 
 void ProgramRunner::start(const std::vector<std::string>& args) {
+    {
+        // A second start after the program ended: a new run with streams of its own.
+        std::lock_guard lock(mutex_);
+        exit_code_.reset();
+        out_.text.clear();
+        err_.text.clear();
+    }
     std::vector<std::string> env;
     for (char** entry = environ; *entry; ++entry) {
         std::string const text = *entry;
@@ -99,7 +104,7 @@ void ProgramRunner::start(const std::vector<std::string>& args) {
     for (auto const& [name, value] : env_overrides_)
         if (value) env.push_back(name + "=" + *value);
 
-    std::vector<std::string> argv_text{(folder_ / "zentavoro").string()};
+    std::vector<std::string> argv_text{(folder() / "zentavoro").string()};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : argv_text) argv.push_back(a.data());
@@ -117,7 +122,7 @@ void ProgramRunner::start(const std::vector<std::string>& args) {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
-    posix_spawn_file_actions_addchdir_np(&actions, folder_.c_str());
+    posix_spawn_file_actions_addchdir_np(&actions, folder().c_str());
     int const rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out_pipe[1]);
@@ -158,10 +163,10 @@ bool ProgramRunner::wait_for_stderr(const std::string& text) {
 
 std::vector<std::string> ProgramRunner::wait_for_opened(std::size_t count) {
     std::vector<std::string> lines;
-    (void)testenv::wait_until(
+    (void)test::wait_until(
         [&] {
             lines.clear();
-            std::string const text = testenv::read_file(opened_log_);
+            std::string const text = test::read_file(opened_log_);
             std::size_t start = 0;
             for (auto end = text.find('\n'); end != std::string::npos;
                  start = end + 1, end = text.find('\n', start))
@@ -182,7 +187,7 @@ bool ProgramRunner::running() {
 }
 
 std::optional<int> ProgramRunner::wait_for_exit() {
-    (void)testenv::wait_until([&] { return !running(); }, kOutputTimeout);
+    (void)test::wait_until([&] { return !running(); }, kOutputTimeout);
     return exit_code_;
 }
 
@@ -208,11 +213,13 @@ std::string ProgramRunner::stderr_text() {
 }
 
 std::uint16_t free_port_pair() {
+    std::uniform_int_distribution<int> pick(kFirstTestPort, first_automatic_port() - 2);
+    std::mt19937 random{std::random_device{}()};
     for (int attempt = 0; attempt < 50; ++attempt) {
-        int const first = listen_on(0);
+        auto const port = static_cast<std::uint16_t>(pick(random));
+        int const first = listen_on(port);
         if (first < 0) continue;
-        std::uint16_t const port = bound_port(first);
-        int const second = port < 65535 ? listen_on(static_cast<std::uint16_t>(port + 1)) : -1;
+        int const second = listen_on(static_cast<std::uint16_t>(port + 1));
         close(first);
         if (second >= 0) {
             close(second);
@@ -251,4 +258,4 @@ std::string http_status_line(std::uint16_t port, const std::string& path) {
     return response.substr(0, response.find("\r\n"));
 }
 
-}  // namespace zv::process_test
+}  // namespace zv::test

@@ -14,7 +14,9 @@
 #include <thread>
 #include <vector>
 
-namespace zv::process_test {
+#include "support/temp_dir.h"
+
+namespace zv::test {
 
 inline constexpr std::chrono::seconds kOutputTimeout{90};
 
@@ -25,11 +27,12 @@ public:
     ProgramRunner(const ProgramRunner&) = delete;
     ProgramRunner& operator=(const ProgramRunner&) = delete;
 
-    [[nodiscard]] const std::filesystem::path& folder() const { return folder_; }
-    [[nodiscard]] std::filesystem::path data_dir() const { return folder_ / "data"; }
+    [[nodiscard]] const std::filesystem::path& folder() const { return folder_.path(); }
+    [[nodiscard]] std::filesystem::path data_dir() const { return folder() / "data"; }
 
     // Environment overrides for the next start; std::nullopt removes a variable.
     void set_env(const std::string& name, std::optional<std::string> value);
+    // May be called again once the program has ended, on the same folder.
     void start(const std::vector<std::string>& args = {});
 
     // Waits (generously) until the stream holds the text.
@@ -54,7 +57,7 @@ private:
     void read_into(Stream& stream);
     [[nodiscard]] bool wait_for(Stream& stream, const std::string& text);
 
-    std::filesystem::path folder_;
+    TempDir folder_;
     std::filesystem::path opened_log_;
     std::map<std::string, std::optional<std::string>> env_overrides_;
     pid_t pid_ = -1;
@@ -65,7 +68,8 @@ private:
     Stream err_;
 };
 
-// A port free on every IPv4 interface whose next port is free too.
+// A port free on every IPv4 interface whose next port is free too, outside the range the
+// system hands out on its own.
 [[nodiscard]] std::uint16_t free_port_pair();
 
 // Listens on 0.0.0.0:port for as long as it lives, as another program would.
@@ -84,4 +88,4 @@ private:
 // Sends one GET and returns the status line, "" when nothing answered.
 [[nodiscard]] std::string http_status_line(std::uint16_t port, const std::string& path);
 
-}  // namespace zv::process_test
+}  // namespace zv::test

@@ -6,9 +6,9 @@
 #include <regex>
 
 #include "process/program_runner.h"
-#include "unit/platform_test_env.h"
+#include "support/platform_test_env.h"
 
-namespace zv::process_test {
+namespace zv::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -96,11 +96,11 @@ TEST_F(ProcessTest, BothPortsTakenLeavesTheProgramRunningWithoutServer) {
     EXPECT_TRUE(program.running());
     program.kill_and_collect();
     EXPECT_EQ(program.stdout_text().find("HTTP 服务监听"), std::string::npos);
-    EXPECT_TRUE(testenv::read_file(program.folder() / "opened.txt").empty());
+    EXPECT_TRUE(test::read_file(program.folder() / "opened.txt").empty());
 }
 
 TEST_F(ProcessTest, DataFolderThatCannotBeMadeEndsWithCodeOne) {
-    testenv::write_file(program.data_dir(), "a file where the data folder belongs");
+    test::write_file(program.data_dir(), "a file where the data folder belongs");
     program.start();
 
     EXPECT_EQ(program.wait_for_exit(), 1);
@@ -153,7 +153,7 @@ TEST_F(ProcessTest, EmptyFilterLetsNothingThrough) {
 TEST_F(ProcessTest, LeftoverHelperIsRemovedAtStart) {
     auto const helper = program.data_dir() / "updates" / "helper" / "ZentavoroUpdater.exe";
     fs::create_directories(helper.parent_path());
-    testenv::write_file(helper, "left over");
+    test::write_file(helper, "left over");
     program.start();
     ASSERT_TRUE(program.wait_for_stdout(ready_line(port)));
     EXPECT_FALSE(fs::exists(helper));
@@ -181,13 +181,21 @@ TEST_F(ProcessTest, LocalNetworkSwitchedOffBindsLoopbackOnly) {
 }
 
 TEST_F(ProcessTest, HelperModeReportsItsFailureAndStartsNothing) {
-    program.start({"--self-update", "4242", "pkg.zip", "target.exe"});
+    auto const target = program.folder() / "target.exe";
+    write_file(target, "installed program");
+    program.start(
+        {"--self-update", "4242", (program.folder() / "pkg.zip").string(), target.string()});
     EXPECT_EQ(program.wait_for_exit(), 1);
     program.kill_and_collect();
-    EXPECT_EQ(program.stderr_text(), "self-update helper failed: 此版本不支持在线更新\n");
+    EXPECT_EQ(program.stderr_text(),
+              "self-update helper failed: 打开更新包失败: No such file or directory\n");
     EXPECT_EQ(program.stdout_text(), "");
     EXPECT_FALSE(fs::exists(program.data_dir()));
+    EXPECT_EQ(read_file(target), "installed program");
+    auto const log = read_file(program.folder() / "self_update.log");
+    EXPECT_NE(log.find(" parent_pid=4242 pkg="), std::string::npos) << log;
+    EXPECT_NE(log.find(" target exe unlocked\n"), std::string::npos) << log;
 }
 
 }  // namespace
-}  // namespace zv::process_test
+}  // namespace zv::test

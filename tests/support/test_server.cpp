@@ -16,7 +16,6 @@
 #include "db/database.h"
 #include "http/server.h"
 #include "util/password.h"
-#include "util/uuid.h"
 
 namespace zv::test {
 
@@ -35,8 +34,6 @@ constexpr std::size_t kTestWorkerThreads = 4;
 constexpr char kUpsertSetting[] =
     "INSERT INTO settings (key, value) VALUES (?1, ?2) "
     "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
-constexpr char kSelectSetting[] = "SELECT value FROM settings WHERE key = ?1";
-
 HttpResult to_result(bhttp::response<bhttp::string_body>& res) {
     HttpResult out;
     out.status = res.result_int();
@@ -84,15 +81,6 @@ std::string HttpResult::header(std::string_view name) const {
     for (auto const& [k, v] : headers)
         if (beast::iequals(k, name)) return v;
     return {};
-}
-
-TempDir::TempDir() : path_(std::filesystem::temp_directory_path() / ("zv-test-" + uuid_v4())) {
-    std::filesystem::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
 }
 
 struct TestServer::Impl {
@@ -247,14 +235,8 @@ void TestServer::set_setting(const std::string& key, const std::string& value) {
 }
 
 std::string TestServer::setting(const std::string& key) {
-    auto conn = impl_->state.db->acquire();
-    if (!conn) return {};
-    auto stmt = (**conn).prepare(kSelectSetting);
-    if (!stmt) return {};
-    stmt->bind(key);
-    auto row = stmt->step();
-    if (!row || !*row) return {};
-    return stmt->column_text(0);
+    auto value = db::read_setting(*impl_->state.db, key);
+    return value ? value->value_or(std::string()) : std::string();
 }
 
 Headers TestServer::login(const std::string& password) {

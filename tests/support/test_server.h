@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "api/state.h"
+#include "support/temp_dir.h"
 
 namespace zv::test {
 
@@ -34,19 +35,6 @@ struct HttpResult {
 // closes first), for malformed or partial requests.
 [[nodiscard]] std::vector<HttpResult> http_send_raw(std::uint16_t port, const std::string& bytes,
                                                     std::size_t answers = 1);
-
-// A temporary folder removed with the object.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // Thread counts of a server; 0 takes the production defaults. The transport's limits, where
 // a test sets them.

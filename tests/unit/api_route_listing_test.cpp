@@ -9,7 +9,8 @@
 
 #include "api/route_table.h"
 
-namespace zv::api {
+namespace zv::test {
+using namespace zv::api;
 namespace {
 
 // "METHOD path access body-limit runs-on", one row a line, in table order; runs-on is inline,
@@ -43,4 +44,4 @@ TEST(RouteListing, TheTableIsTheListedOne) {
 }
 
 }  // namespace
-}  // namespace zv::api
+}  // namespace zv::test

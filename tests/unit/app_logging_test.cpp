@@ -2,7 +2,8 @@
 
 #include "app/logging.h"
 
-namespace zv::app {
+namespace zv::test {
+using namespace zv::app;
 namespace {
 
 using namespace std::chrono;
@@ -98,4 +99,4 @@ TEST(LogFilter, DefaultNamesOnlyOurTarget) {
 }
 
 }  // namespace
-}  // namespace zv::app
+}  // namespace zv::test

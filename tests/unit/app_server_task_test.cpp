@@ -2,7 +2,8 @@
 
 #include "app/server_task.h"
 
-namespace zv::app {
+namespace zv::test {
+using namespace zv::app;
 namespace {
 
 TEST(BindAddress, LoopbackOnlyWhenLanIsOffOrTheBindAddressSaysSo) {
@@ -30,4 +31,4 @@ TEST(FallbackPort, NextPortAndTheWrapAtTheTop) {
 }
 
 }  // namespace
-}  // namespace zv::app
+}  // namespace zv::test

@@ -5,9 +5,10 @@
 #include <sstream>
 
 #include "app/desktop_shell.h"
-#include "unit/platform_test_env.h"
+#include "support/platform_test_env.h"
 
-namespace zv::app {
+namespace zv::test {
+using namespace zv::app;
 namespace {
 
 using platform::ButtonState;
@@ -136,32 +137,32 @@ TEST(Forwarders, PostMenuAndTrayEventsIntoTheLoop) {
 }
 
 TEST(CopyLanAddress, LogsTheCopiedAddressOrTheFailure) {
-    testenv::ScratchDir dir;
+    test::TempDir dir;
     auto const copied = dir.path() / "copied";
-    testenv::ScopedEnv path("PATH", dir.path().string());
-    testenv::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+    test::ScopedEnv path("PATH", dir.path().string());
+    test::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
     auto const address = "http://" + platform::outgoing_lan_ipv4() + ":17891/";
     {
         LogCapture log;
         copy_lan_address(17891);
         EXPECT_EQ(log.text().rfind("warning 复制局域网地址失败: ", 0), 0u) << log.text();
     }
-    testenv::write_script(dir.path() / "xsel", "/bin/cat > '" + copied.string() + "'\n");
+    test::write_script(dir.path() / "xsel", "/bin/cat > '" + copied.string() + "'\n");
     LogCapture log;
     copy_lan_address(17891);
     EXPECT_EQ(log.text(), "info 已复制局域网地址: " + address + "\n");
-    EXPECT_EQ(testenv::read_file(copied), address);
+    EXPECT_EQ(test::read_file(copied), address);
 }
 
 TEST(OpenUrl, BuildsTheLoopbackAddress) {
-    testenv::ScratchDir dir;
+    test::TempDir dir;
     auto const record = dir.path() / "opened";
-    testenv::write_script(dir.path() / "xdg-open", "echo \"$1\" > '" + record.string() + "'\n");
-    testenv::ScopedEnv path("PATH", dir.path().string());
+    test::write_script(dir.path() / "xdg-open", "echo \"$1\" > '" + record.string() + "'\n");
+    test::ScopedEnv path("PATH", dir.path().string());
     open_url(8080, "/settings");
-    ASSERT_TRUE(testenv::wait_until([&] { return testenv::read_file(record).ends_with("\n"); }));
-    EXPECT_EQ(testenv::read_file(record), "http://127.0.0.1:8080/settings\n");
+    ASSERT_TRUE(test::wait_until([&] { return test::read_file(record).ends_with("\n"); }));
+    EXPECT_EQ(test::read_file(record), "http://127.0.0.1:8080/settings\n");
 }
 
 }  // namespace
-}  // namespace zv::app
+}  // namespace zv::test

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "app/startup.h"
-#include "unit/platform_test_env.h"
+#include "support/platform_test_env.h"
 
-namespace zv::app {
+namespace zv::test {
+using namespace zv::app;
 namespace {
 
 namespace fs = std::filesystem;
@@ -82,7 +83,7 @@ TEST(BaseFolder, ParentOfTheExecutableElseCurrent) {
 }
 
 TEST(DataFolders, CreatedWithParentsAndAgainWithoutError) {
-    testenv::ScratchDir dir;
+    test::TempDir dir;
     auto const data = dir.path() / "nested" / "data";
     ASSERT_TRUE(create_data_folders(data));
     EXPECT_TRUE(fs::is_directory(data / "uploads"));
@@ -92,28 +93,28 @@ TEST(DataFolders, CreatedWithParentsAndAgainWithoutError) {
 }
 
 TEST(DataFolders, AFileInTheWayIsReported) {
-    testenv::ScratchDir dir;
-    testenv::write_file(dir.path() / "data", "");
+    test::TempDir dir;
+    test::write_file(dir.path() / "data", "");
     auto created = create_data_folders(dir.path() / "data");
     ASSERT_FALSE(created);
     EXPECT_FALSE(created.error().empty());
 
     fs::create_directory(dir.path() / "data2");
-    testenv::write_file(dir.path() / "data2" / "backups", "");
+    test::write_file(dir.path() / "data2" / "backups", "");
     EXPECT_FALSE(create_data_folders(dir.path() / "data2"));
 }
 
 TEST(LeftoverHelper, RemovedWhenThereAndNoErrorWhenNot) {
-    testenv::ScratchDir dir;
+    test::TempDir dir;
     auto const helper = leftover_helper_path(dir.path());
     EXPECT_EQ(helper, dir.path() / "updates" / "helper" / "ZentavoroUpdater.exe");
     remove_leftover_helper(dir.path());
     fs::create_directories(helper.parent_path());
-    testenv::write_file(helper, "old helper");
+    test::write_file(helper, "old helper");
     remove_leftover_helper(dir.path());
     EXPECT_FALSE(fs::exists(helper));
     EXPECT_TRUE(fs::is_directory(helper.parent_path()));
 }
 
 }  // namespace
-}  // namespace zv::app
+}  // namespace zv::test

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "app/brand_icon.h"
-#include "app/png_decode.h"
 #include "app/tray_setup.h"
-#include "unit/platform_test_env.h"
+#include "support/platform_test_env.h"
 
-namespace zv::app {
+namespace zv::test {
+using namespace zv::app;
 namespace {
 
 [[nodiscard]] std::string describe(const platform::TrayMenuEntry& entry) {
@@ -25,29 +25,29 @@ TEST(TrayMenu, ItemsSeparatorsAndTooltip) {
 }
 
 TEST(TrayIcon, EmbeddedPngDecodesTo32By32Rgba) {
-    auto icon = decode_png_rgba(brand_icon_png());
+    auto icon = decode_tray_icon(brand_icon_png());
     ASSERT_TRUE(icon) << icon.error();
-    EXPECT_EQ(icon->width, 32u);
-    EXPECT_EQ(icon->height, 32u);
-    ASSERT_EQ(icon->pixels.size(), 32u * 32u * 4u);
-    EXPECT_EQ(icon->pixels[3], 0) << "the corner is transparent";
-    EXPECT_EQ(icon->pixels[(16 * 32 + 16) * 4 + 3], 255) << "the middle is opaque";
+    EXPECT_EQ(icon->width(), 32u);
+    EXPECT_EQ(icon->height(), 32u);
+    ASSERT_EQ(icon->byte_size(), 32u * 32u * 4u);
+    EXPECT_EQ(icon->pixel(0, 0)[3], 0) << "the corner is transparent";
+    EXPECT_EQ(icon->pixel(16, 16)[3], 255) << "the middle is opaque";
 }
 
 TEST(TrayIcon, BrokenPngIsAnError) {
     auto const png = brand_icon_png();
     std::vector<std::uint8_t> truncated(png.begin(), png.begin() + 40);
-    EXPECT_FALSE(decode_png_rgba(truncated));
-    EXPECT_FALSE(decode_png_rgba({}));
+    EXPECT_FALSE(decode_tray_icon(truncated));
+    EXPECT_FALSE(decode_tray_icon({}));
 }
 
 TEST(TrayIcon, WithoutADisplayTheTrayIsNotBuilt) {
-    testenv::ScopedEnv display("DISPLAY", std::nullopt);
-    testenv::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+    test::ScopedEnv display("DISPLAY", std::nullopt);
+    test::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
     auto tray = build_tray();
     ASSERT_FALSE(tray);
     EXPECT_FALSE(tray.error().empty());
 }
 
 }  // namespace
-}  // namespace zv::app
+}  // namespace zv::test

@@ -1,11 +1,12 @@
 // CSV records: quoting, doubled quotes, quoted fields over line breaks, blank lines, CRLF,
 // trimming and a leading byte-order mark.
 
+#include "services/spreadsheet/csv_reader.h"
+
 #include <gtest/gtest.h>
 
-#include "services/csv.h"
-
-namespace zv::services {
+namespace zv::test {
+using namespace zv::services::spreadsheet;
 namespace {
 
 using Records = std::vector<std::vector<std::string>>;
@@ -42,4 +43,4 @@ TEST(CsvReader, ReadsTheTableOfQuotingCases) {
 }
 
 }  // namespace
-}  // namespace zv::services
+}  // namespace zv::test

@@ -8,12 +8,11 @@
 #include "db/database.h"
 #include "db/repository.h"
 #include "db/schema.h"
-#include "db_temp_folder.h"
+#include "support/temp_dir.h"
 
-namespace zv::db {
+namespace zv::test {
+using namespace zv::db;
 namespace {
-
-using testing::TempFolder;
 
 Json query(Pool& pool, const std::string& sql) {
     auto conn = pool.acquire();
@@ -62,7 +61,7 @@ Json names_of(Pool& pool, const std::string& type) {
 }
 
 TEST(OpenDatabase, FreshFileHoldsTheWholeSchemaAndBuiltInRows) {
-    TempFolder dir;
+    TempDir dir;
     auto pool = open_ready(dir.path());
     ASSERT_TRUE(pool);
     EXPECT_EQ(pool->file(), dir.path() / "corvath.db");
@@ -144,7 +143,7 @@ TEST(OpenDatabase, FreshFileHoldsTheWholeSchemaAndBuiltInRows) {
 }
 
 TEST(OpenDatabase, EveryColumnAdditionNamesAColumnTheFreshSchemaHas) {
-    TempFolder dir;
+    TempDir dir;
     auto pool = open_ready(dir.path());
     ASSERT_TRUE(pool);
     auto conn = pool->acquire();
@@ -158,7 +157,7 @@ TEST(OpenDatabase, EveryColumnAdditionNamesAColumnTheFreshSchemaHas) {
 }
 
 TEST(OpenDatabase, DefaultsOfANewRow) {
-    TempFolder dir;
+    TempDir dir;
     auto pool = open_ready(dir.path());
     ASSERT_TRUE(pool);
     exec(*pool,
@@ -181,7 +180,7 @@ TEST(OpenDatabase, DefaultsOfANewRow) {
 }
 
 TEST(OpenDatabase, SecondStartChangesNothingOnAnUntouchedFile) {
-    TempFolder dir;
+    TempDir dir;
     Json before;
     {
         auto pool = open_ready(dir.path());
@@ -197,7 +196,7 @@ TEST(OpenDatabase, SecondStartChangesNothingOnAnUntouchedFile) {
 }
 
 TEST(OpenDatabase, NextStartRestoresBuiltInsAndKeepsTheUsersChanges) {
-    TempFolder dir;
+    TempDir dir;
     {
         auto pool = open_ready(dir.path());
         ASSERT_TRUE(pool);
@@ -254,7 +253,7 @@ INSERT INTO templates VALUES (1, '经典蓝', '#2f6bff', '{"header_bg":"#2f6bff"
 )sql";
 
 TEST(OpenDatabase, EarlierFileGainsEveryMissingColumnWithItsDefault) {
-    TempFolder dir;
+    TempDir dir;
     {
         auto conn = Connection::open((dir.path() / "corvath.db").string());
         ASSERT_TRUE(conn);
@@ -288,7 +287,7 @@ TEST(OpenDatabase, EarlierFileGainsEveryMissingColumnWithItsDefault) {
 }
 
 TEST(OpenDatabase, FailsWithTheCauseWhenTheFileCannotBeUsed) {
-    TempFolder dir;
+    TempDir dir;
     std::filesystem::path const garbage = dir.path() / "garbage";
     std::filesystem::create_directories(garbage);
     {
@@ -319,7 +318,7 @@ TEST(OpenDatabase, FailsWithTheCauseWhenTheFileCannotBeUsed) {
 }
 
 TEST(InsertDefaultSettings, ReportsTheDatabaseErrorAfterItsPrefix) {
-    TempFolder dir;
+    TempDir dir;
     auto pool = open_database(dir.path());
     ASSERT_TRUE(pool);
     exec(**pool, "DROP TABLE settings");
@@ -329,4 +328,4 @@ TEST(InsertDefaultSettings, ReportsTheDatabaseErrorAfterItsPrefix) {
 }
 
 }  // namespace
-}  // namespace zv::db
+}  // namespace zv::test

@@ -5,12 +5,11 @@
 #include <vector>
 
 #include "db/pool.h"
-#include "db_temp_folder.h"
+#include "support/temp_dir.h"
 
-namespace zv::db {
+namespace zv::test {
+using namespace zv::db;
 namespace {
-
-using testing::TempFolder;
 
 std::string scalar(Connection& conn, const std::string& sql) {
     auto stmt = conn.prepare(sql);
@@ -22,7 +21,7 @@ std::string scalar(Connection& conn, const std::string& sql) {
 }
 
 TEST(Pool, EveryConnectionHasWalForeignKeysAndTheBusyTimeout) {
-    TempFolder dir;
+    TempDir dir;
     auto pool = Pool::open(dir.path() / "p.db");
     ASSERT_TRUE(pool) << pool.error();
     auto first = (*pool)->acquire();
@@ -36,7 +35,7 @@ TEST(Pool, EveryConnectionHasWalForeignKeysAndTheBusyTimeout) {
 }
 
 TEST(Pool, LendsAtMostItsLimitAndWaitsForAReturn) {
-    TempFolder dir;
+    TempDir dir;
     PoolOptions options;
     options.max_connections = 2;
     options.acquire_timeout = std::chrono::milliseconds(10);
@@ -63,7 +62,7 @@ TEST(Pool, LendsAtMostItsLimitAndWaitsForAReturn) {
 }
 
 TEST(Pool, AssigningOverALoanReturnsTheConnectionItHeld) {
-    TempFolder dir;
+    TempDir dir;
     PoolOptions options;
     options.max_connections = 2;
     options.acquire_timeout = std::chrono::milliseconds(10);
@@ -78,7 +77,7 @@ TEST(Pool, AssigningOverALoanReturnsTheConnectionItHeld) {
 }
 
 TEST(Pool, ExpiredIdleConnectionsAreClosedInsteadOfLent) {
-    TempFolder dir;
+    TempDir dir;
     PoolOptions options;
     options.idle_timeout = std::chrono::milliseconds(0);
     auto pool = Pool::open(dir.path() / "p.db", options);
@@ -90,7 +89,7 @@ TEST(Pool, ExpiredIdleConnectionsAreClosedInsteadOfLent) {
 }
 
 TEST(Pool, AReturnedConnectionNeverKeepsATransactionOpen) {
-    TempFolder dir;
+    TempDir dir;
     PoolOptions options;
     options.max_connections = 1;
     auto pool = Pool::open(dir.path() / "p.db", options);
@@ -108,7 +107,7 @@ TEST(Pool, AReturnedConnectionNeverKeepsATransactionOpen) {
 }
 
 TEST(Statement, TwoLoansOfOneCachedTextDoNotShareState) {
-    TempFolder dir;
+    TempDir dir;
     auto conn = Connection::open((dir.path() / "s.db").string());
     ASSERT_TRUE(conn);
     auto outer = (*conn)->prepare_cached("SELECT ?1");
@@ -126,7 +125,7 @@ TEST(Statement, TwoLoansOfOneCachedTextDoNotShareState) {
 }
 
 TEST(Statement, ABindOutOfRangeFailsTheStep) {
-    TempFolder dir;
+    TempDir dir;
     auto conn = Connection::open((dir.path() / "s.db").string());
     ASSERT_TRUE(conn);
     auto stmt = (*conn)->prepare_cached("SELECT ?1");
@@ -143,7 +142,7 @@ TEST(Statement, ABindOutOfRangeFailsTheStep) {
 }
 
 TEST(Transaction, RollsBackUnlessCommitted) {
-    TempFolder dir;
+    TempDir dir;
     auto conn = Connection::open((dir.path() / "s.db").string());
     ASSERT_TRUE(conn);
     ASSERT_TRUE((*conn)->exec("CREATE TABLE t (v INTEGER)"));
@@ -162,4 +161,4 @@ TEST(Transaction, RollsBackUnlessCommitted) {
 }
 
 }  // namespace
-}  // namespace zv::db
+}  // namespace zv::test

@@ -7,12 +7,11 @@
 
 #include "db/pool.h"
 #include "db/repository.h"
-#include "db_temp_folder.h"
+#include "support/temp_dir.h"
 
-namespace zv::db {
+namespace zv::test {
+using namespace zv::db;
 namespace {
-
-using testing::TempFolder;
 
 class Repository : public ::testing::Test {
 protected:
@@ -57,7 +56,7 @@ protected:
         return {{"type", type}, {"value", stmt->column_text(1)}};
     }
 
-    TempFolder dir_;
+    TempDir dir_;
     std::shared_ptr<Pool> pool_;
 };
 
@@ -245,4 +244,4 @@ TEST_F(Repository, FindByIdGivesTheRowOrNoneOrTheQueryFailure) {
 }
 
 }  // namespace
-}  // namespace zv::db
+}  // namespace zv::test

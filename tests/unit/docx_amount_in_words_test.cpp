@@ -8,7 +8,9 @@
 
 #include "services/docx/amount_in_words.h"
 
-namespace zv::services::docx {
+namespace zv::test {
+using namespace zv::services;
+using namespace zv::services::docx;
 namespace {
 
 // The table is shared with the web application's tests.
@@ -38,4 +40,4 @@ TEST(DocxAmountInWords, SharedTable) {
 }
 
 }  // namespace
-}  // namespace zv::services::docx
+}  // namespace zv::test

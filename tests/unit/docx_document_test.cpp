@@ -5,13 +5,12 @@
 #include "docx_test_util.h"
 #include "services/docx/document_xml.h"
 
-namespace zv::services::docx {
+namespace zv::test {
+using namespace zv::services;
+using namespace zv::services::docx;
 namespace {
 
 using nlohmann::json;
-using test::docx::expect_golden;
-using test::docx::snapshot_fixture;
-using test::docx::visible_text;
 
 bool contains(std::string_view haystack, std::string_view needle) {
     return haystack.find(needle) != std::string_view::npos;
@@ -237,4 +236,4 @@ TEST(DocxContractSet, PackingListTotals) {
 }
 
 }  // namespace
-}  // namespace zv::services::docx
+}  // namespace zv::test

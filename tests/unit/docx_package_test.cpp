@@ -13,7 +13,9 @@
 #include "services/docx/export.h"
 #include "services/docx/package.h"
 
-namespace zv::services::docx {
+namespace zv::test {
+using namespace zv::services;
+using namespace zv::services::docx;
 namespace {
 
 using nlohmann::json;
@@ -58,12 +60,11 @@ std::string base64_decode(std::string_view text) {
 
 // Python's view of the archive: {"bad_entry": null, "entries": [...]}.
 json read_with_python(const std::string& bytes) {
-    test::docx::ScratchDir const dir;
+    test::TempDir const dir;
     auto const file = dir.path() / "package.docx";
-    test::docx::write_file(file, bytes);
-    std::string const command = "python3 '" +
-                                test::docx::docx_fixture_path("zip_entries.py").string() + "' '" +
-                                file.string() + "'";
+    test::write_file(file, bytes);
+    std::string const command = "python3 '" + test::docx_fixture_path("zip_entries.py").string() +
+                                "' '" + file.string() + "'";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     EXPECT_TRUE(pipe);
     std::string output;
@@ -117,7 +118,7 @@ TEST(DocxPackage, FixedPartsAreExact) {
 }
 
 TEST(DocxPackage, EntriesAsAnIndependentReaderSeesThem) {
-    std::string const document = render_document_xml(test::docx::snapshot_fixture("sc_zh"));
+    std::string const document = render_document_xml(test::snapshot_fixture("sc_zh"));
     Result<std::string> const package = build_docx_package(document);
     ASSERT_TRUE(package) << package.error();
 
@@ -146,7 +147,7 @@ TEST(DocxPackage, EntriesAsAnIndependentReaderSeesThem) {
 }
 
 TEST(DocxPackage, BytesDoNotDependOnTheTimeZone) {
-    json const snapshot = test::docx::snapshot_fixture("decl");
+    json const snapshot = test::snapshot_fixture("decl");
     auto const export_under = [&](const char* zone) {
         TimeZone const tz(zone);
         Result<DocxFile> file = export_document(json("DECL2026-0003"), json(snapshot.dump()));
@@ -194,4 +195,4 @@ TEST(DocxExport, StoredSnapshotThatIsNoJsonRendersBlank) {
 }
 
 }  // namespace
-}  // namespace zv::services::docx
+}  // namespace zv::test

@@ -4,7 +4,9 @@
 #include "services/docx/tables.h"
 #include "services/docx/xml_text.h"
 
-namespace zv::services::docx {
+namespace zv::test {
+using namespace zv::services;
+using namespace zv::services::docx;
 namespace {
 
 constexpr char kBorders[] =
@@ -199,4 +201,4 @@ TEST(DocxTables, SpannedCells) {
 }
 
 }  // namespace
-}  // namespace zv::services::docx
+}  // namespace zv::test

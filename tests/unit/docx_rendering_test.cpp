@@ -11,7 +11,9 @@
 #include "docx_test_util.h"
 #include "services/docx/export.h"
 
-namespace zv::services::docx {
+namespace zv::test {
+using namespace zv::services;
+using namespace zv::services::docx;
 namespace {
 
 using nlohmann::json;
@@ -86,15 +88,15 @@ TEST(DocxRendering, WordProcessorLaysOutEveryLayout) {
         {"empty", false, {"单据", "DOCUMENT", "TOTAL: USD 0.00"}},
     };
 
-    test::docx::ScratchDir const dir;
+    test::TempDir const dir;
     std::string files;
     for (Expectation const& e : expectations) {
-        json const snapshot = test::docx::snapshot_fixture(e.fixture);
+        json const snapshot = test::snapshot_fixture(e.fixture);
         Result<DocxFile> const file =
             export_document(snapshot.value("doc_no", json()), json(snapshot.dump()));
         ASSERT_TRUE(file) << file.error();
         auto const path = dir.path() / fmt::format("{}.docx", e.fixture);
-        test::docx::write_file(path, file->bytes);
+        test::write_file(path, file->bytes);
         files += fmt::format(" {}", quoted(path));
     }
 
@@ -106,7 +108,7 @@ TEST(DocxRendering, WordProcessorLaysOutEveryLayout) {
                                 (dir.path() / "profile").string() + "' --convert-to pdf --outdir " +
                                 quoted(pdf_dir) + files + " >" +
                                 quoted(dir.path() / "soffice.log") + " 2>&1";
-    ASSERT_EQ(std::system(convert.c_str()), 0) << test::docx::read_file(dir.path() / "soffice.log");
+    ASSERT_EQ(std::system(convert.c_str()), 0) << test::read_file(dir.path() / "soffice.log");
 
     for (Expectation const& e : expectations) {
         auto const pdf = pdf_dir / (std::string(e.fixture) + ".pdf");
@@ -131,4 +133,4 @@ TEST(DocxRendering, WordProcessorLaysOutEveryLayout) {
 }
 
 }  // namespace
-}  // namespace zv::services::docx
+}  // namespace zv::test

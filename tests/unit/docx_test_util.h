@@ -12,42 +12,13 @@
 #include <string_view>
 #include <system_error>
 
-namespace zv::test::docx {
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
+
+namespace zv::test {
 
 inline std::filesystem::path docx_fixture_path(std::string_view name) {
     return std::filesystem::path(ZV_FIXTURES_DIR) / "docx" / name;
-}
-
-// A private temporary folder, removed with the object.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zv-docx-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-        EXPECT_FALSE(path_.empty());
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-inline std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-inline void write_file(const std::filesystem::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // The snapshot fixture "<name>.snapshot.json".
@@ -117,4 +88,4 @@ inline std::string visible_text(std::string_view xml) {
     return out;
 }
 
-}  // namespace zv::test::docx
+}  // namespace zv::test

@@ -6,7 +6,9 @@
 #include "services/docx/tables.h"
 #include "services/docx/values.h"
 
-namespace zv::services::docx {
+namespace zv::test {
+using namespace zv::services;
+using namespace zv::services::docx;
 namespace {
 
 using nlohmann::json;
@@ -141,4 +143,4 @@ TEST(DocxValues, PushLabelRowSkipsBlankValues) {
 }
 
 }  // namespace
-}  // namespace zv::services::docx
+}  // namespace zv::test

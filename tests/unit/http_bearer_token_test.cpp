@@ -2,7 +2,8 @@
 
 #include "api/auth.h"
 
-namespace zv::api {
+namespace zv::test {
+using namespace zv::api;
 namespace {
 
 TEST(BearerToken, TakesTheTextAfterTheExactPrefix) {
@@ -27,4 +28,4 @@ TEST(BearerToken, TakesTheTextAfterTheExactPrefix) {
 }
 
 }  // namespace
-}  // namespace zv::api
+}  // namespace zv::test

@@ -2,7 +2,8 @@
 
 #include "http/content_type.h"
 
-namespace zv::http {
+namespace zv::test {
+using namespace zv::http;
 namespace {
 
 TEST(ContentTypeFor, ByLowerCasedExtension) {
@@ -35,4 +36,4 @@ TEST(ContentTypeFor, ByLowerCasedExtension) {
 }
 
 }  // namespace
-}  // namespace zv::http
+}  // namespace zv::test

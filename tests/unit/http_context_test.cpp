@@ -2,7 +2,8 @@
 
 #include "http/context.h"
 
-namespace zv::http {
+namespace zv::test {
+using namespace zv::http;
 namespace {
 
 struct QueryCase {
@@ -89,4 +90,4 @@ TEST(ContextJsonBody, NeedsAJsonContentType) {
 }
 
 }  // namespace
-}  // namespace zv::http
+}  // namespace zv::test

@@ -2,7 +2,8 @@
 
 #include "http/cross_site.h"
 
-namespace zv::http {
+namespace zv::test {
+using namespace zv::http;
 namespace {
 
 TEST(CrossSite, RefusesForeignOriginsAndReboundNames) {
@@ -46,4 +47,4 @@ TEST(CrossSite, RefusesForeignOriginsAndReboundNames) {
 }
 
 }  // namespace
-}  // namespace zv::http
+}  // namespace zv::test

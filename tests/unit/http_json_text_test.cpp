@@ -3,7 +3,8 @@
 #include "http/body_record.h"
 #include "http/json_text.h"
 
-namespace zv::http {
+namespace zv::test {
+using namespace zv::http;
 namespace {
 
 TEST(JsonText, ParsesValuesAsNlohmannWould) {
@@ -134,5 +135,26 @@ TEST(BodyRecord, TypedAndNestedMembers) {
     EXPECT_EQ(second.error().body, std::string(kPrefix) + "missing field `a` at line 1 column 74");
 }
 
+TEST(BodyRecord, MapOfTexts) {
+    auto read = [](std::string_view raw) -> std::string {
+        auto body = parse_json_text(raw);
+        if (!body) return "not JSON";
+        auto map = BodyRecord(*body, "SettingsBody", raw).required_string_map("settings");
+        if (!map) return map.error().body.substr(std::string_view(kPrefix).size());
+        std::string pairs;
+        for (auto const& [key, value] : *map) pairs += key + "=" + value + ";";
+        return pairs;
+    };
+    EXPECT_EQ(read(R"({"settings":{"b":"2","a":"1"}})"), "a=1;b=2;");
+    EXPECT_EQ(read(R"({"settings":{}})"), "");
+    EXPECT_EQ(read("{}"), "missing field `settings` at line 1 column 2");
+    EXPECT_EQ(read(R"({"settings":[]})"),
+              "invalid type: sequence, expected a map at line 1 column 12");
+    EXPECT_EQ(read(R"({"settings":{"lan_enabled":true}})"),
+              "invalid type: boolean `true`, expected a string at line 1 column 31");
+    EXPECT_EQ(read(R"({"settings":{"a":"x","n":1}})"),
+              "invalid type: integer `1`, expected a string at line 1 column 26");
+}
+
 }  // namespace
-}  // namespace zv::http
+}  // namespace zv::test

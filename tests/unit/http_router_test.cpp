@@ -2,7 +2,8 @@
 
 #include "http/router.h"
 
-namespace zv::http {
+namespace zv::test {
+using namespace zv::http;
 namespace {
 
 Reply unused(Context&) {
@@ -153,4 +154,4 @@ TEST(RouterAccess, FoundAndRefusedPathsReportTheirAccess) {
 }
 
 }  // namespace
-}  // namespace zv::http
+}  // namespace zv::test

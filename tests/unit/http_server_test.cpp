@@ -7,10 +7,9 @@
 #include "http/server.h"
 #include "support/test_server.h"
 
-namespace zv::http {
+namespace zv::test {
+using namespace zv::http;
 namespace {
-
-using test::HttpResult;
 
 // A server over a small table of its own, to watch the transport around the handlers.
 class OwnServer : public ::testing::Test {
@@ -133,4 +132,4 @@ TEST_F(OwnServer, BlockingHandlersLeaveTheIoThreadFree) {
 }
 
 }  // namespace
-}  // namespace zv::http
+}  // namespace zv::test

@@ -6,7 +6,8 @@
 #include "http/server.h"
 #include "support/test_server.h"
 
-namespace zv::http {
+namespace zv::test {
+using namespace zv::http;
 namespace {
 
 constexpr int kRequests = 20;
@@ -82,4 +83,4 @@ TEST_F(WorkerTrip, ConnectionCarriesOnAfterRefusalsAndBodies) {
 }
 
 }  // namespace
-}  // namespace zv::http
+}  // namespace zv::test

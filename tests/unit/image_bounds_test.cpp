@@ -24,8 +24,8 @@
 #include "services/seal_image/process_seal_image.h"
 #include "services/seal_image/render.h"
 #include "support/blank_png.h"
-#include "unit/image_test_pixels.h"
-#include "unit/scratch_dir.h"
+#include "support/image_test_pixels.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -191,7 +191,7 @@ TEST(SealPipeline, WorkFollowsTheOutputNotTheInput) {
 }
 
 TEST(SealCropFiles, WorkBeyondTheBudgetIsRefusedBeforeDecoding) {
-    zv::test::ScratchDir dir;
+    zv::test::TempDir dir;
     {
         std::FILE* f = std::fopen((dir.path() / "small.png").c_str(), "wb");
         ASSERT_NE(f, nullptr);
@@ -209,7 +209,7 @@ TEST(SealCropFiles, WorkBeyondTheBudgetIsRefusedBeforeDecoding) {
 }
 
 TEST(SealCropFiles, AHugeBlankStripCropsToItsPrintSize) {
-    zv::test::ScratchDir dir;
+    zv::test::TempDir dir;
     std::string const png = zv::test::blank_png(1'000'000, 134);
     ASSERT_LT(png.size(), 20'000u);
     { std::ofstream(dir.path() / "strip.png", std::ios::binary) << png; }
@@ -256,7 +256,7 @@ TEST(PixelBudget, ReservesWaitsAndGivesUp) {
 }
 
 TEST(PixelBudget, ACropWaitingTooLongIsA500) {
-    zv::test::ScratchDir dir;
+    zv::test::TempDir dir;
     { std::ofstream(dir.path() / "a.png", std::ios::binary) << zv::test::blank_png(100, 100); }
     si::PixelBudget budget(1000, std::chrono::milliseconds(20));
     auto const taken = budget.reserve(1000);

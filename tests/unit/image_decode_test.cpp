@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "services/seal_image/decode.h"
-#include "unit/scratch_dir.h"
+#include "support/image_test_pixels.h"
+#include "support/temp_dir.h"
 
+namespace zv::test {
 namespace {
 
 namespace si = zv::services::seal_image;
-using Pixel = std::array<int, 4>;
 
 const std::filesystem::path kImages = std::filesystem::path(ZV_FIXTURES_DIR) / "images";
 
@@ -135,7 +136,7 @@ TEST(ImageDecode, HostileAndDamagedFilesAreRefused) {
 }
 
 TEST(ImageDecode, FileExtensionDecidesCaseInsensitively) {
-    zv::test::ScratchDir dir;
+    TempDir dir;
     std::filesystem::copy_file(kImages / "quad.png", dir.path() / "QUAD.PNG");
     auto image = si::decode_image_file(dir.path() / "QUAD.PNG");
     ASSERT_TRUE(image) << image.error();
@@ -147,3 +148,4 @@ TEST(ImageDecode, FileExtensionDecidesCaseInsensitively) {
 }
 
 }  // namespace
+}  // namespace zv::test

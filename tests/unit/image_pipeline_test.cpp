@@ -6,15 +6,12 @@
 #include "services/seal_image/print_size.h"
 #include "services/seal_image/render.h"
 #include "services/seal_image/transform.h"
-#include "unit/image_test_pixels.h"
+#include "support/image_test_pixels.h"
 
+namespace zv::test {
 namespace {
 
 namespace si = zv::services::seal_image;
-using zv::test::filled;
-using zv::test::image_of;
-using zv::test::Pixel;
-using zv::test::pixels_of;
 
 // The options of a crop that keeps the whole image at its own size, so nothing is resampled.
 si::CropOptions whole(const si::RgbaImage& image) {
@@ -210,3 +207,4 @@ TEST(SealPipeline, CropSettingsJsonHasSortedKeys) {
 }
 
 }  // namespace
+}  // namespace zv::test

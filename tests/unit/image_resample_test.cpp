@@ -3,17 +3,12 @@
 #include <random>
 
 #include "services/seal_image/lanczos.h"
-#include "unit/image_test_pixels.h"
+#include "support/image_test_pixels.h"
 
+namespace zv::test {
 namespace {
 
 namespace si = zv::services::seal_image;
-using zv::test::channel_of;
-using zv::test::filled;
-using zv::test::image_of;
-using zv::test::Pixel;
-using zv::test::pixels_of;
-using zv::test::random_image;
 
 // A one-row image whose four channels all carry `values`.
 si::RgbaImage grey_row(const std::vector<int>& values) {
@@ -131,3 +126,4 @@ TEST(LanczosResample, MirrorSymmetry) {
 }
 
 }  // namespace
+}  // namespace zv::test

@@ -4,6 +4,7 @@
 
 #include "services/image_check.h"
 
+namespace zv::test {
 namespace {
 
 using zv::services::check_image_signature;
@@ -45,3 +46,4 @@ TEST(ImageSignature, MatchesEachExtension) {
 }
 
 }  // namespace
+}  // namespace zv::test

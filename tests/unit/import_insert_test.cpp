@@ -5,10 +5,11 @@
 
 #include "db/database.h"
 #include "db/repository.h"
-#include "db_temp_folder.h"
 #include "services/product_import.h"
+#include "support/temp_dir.h"
 
-namespace zv::services {
+namespace zv::test {
+using namespace zv::services;
 namespace {
 
 class ImportInsert : public ::testing::Test {
@@ -37,7 +38,7 @@ protected:
         return *rows;
     }
 
-    db::testing::TempFolder dir_;
+    test::TempDir dir_;
     std::shared_ptr<db::Pool> pool_;
 };
 
@@ -110,4 +111,4 @@ TEST_F(ImportInsert, BorrowedTextBindsAsTextEvenWhenEmpty) {
 }
 
 }  // namespace
-}  // namespace zv::services
+}  // namespace zv::test

@@ -6,9 +6,10 @@
 #include <cmath>
 
 #include "services/product_import.h"
-#include "unit/spreadsheet_test_files.h"
+#include "support/spreadsheet_test_files.h"
 
-namespace zv::services {
+namespace zv::test {
+using namespace zv::services;
 namespace {
 
 ImportRows csv(std::string text) {
@@ -157,4 +158,4 @@ TEST(ImportRows, MapsTheSheetFromItsFirstUsedColumn) {
 }
 
 }  // namespace
-}  // namespace zv::services
+}  // namespace zv::test

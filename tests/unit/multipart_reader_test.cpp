@@ -7,6 +7,7 @@
 #include "http/route.h"
 #include "http/upload_form.h"
 
+namespace zv::test {
 namespace {
 
 using zv::http::multipart_boundary;
@@ -276,3 +277,4 @@ TEST(UploadForm, ReadErrorsCarryTheRouteTexts) {
 }
 
 }  // namespace
+}  // namespace zv::test

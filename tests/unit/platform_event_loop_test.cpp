@@ -7,7 +7,8 @@
 
 #include "platform/event_loop.h"
 
-namespace zv::platform {
+namespace zv::test {
+using namespace zv::platform;
 namespace {
 
 [[nodiscard]] std::string describe(const LoopEvent& event) {
@@ -64,4 +65,4 @@ TEST(EventLoop, ProxyOutlivingTheLoopFailsToPost) {
 }
 
 }  // namespace
-}  // namespace zv::platform
+}  // namespace zv::test

@@ -5,19 +5,20 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
-#include "unit/platform_test_env.h"
+#include "support/platform_test_env.h"
 
-namespace zv::platform {
+namespace zv::test {
+using namespace zv::platform;
 namespace {
 
 namespace fs = std::filesystem;
 
 TEST(FileLock, ProbeTellsFreeFromHeldOrMissing) {
-    testenv::ScratchDir dir;
+    test::TempDir dir;
     auto const file = dir.path() / "target.bin";
     EXPECT_TRUE(is_file_locked(file));  // missing counts as locked
 
-    testenv::write_file(file, "x");
+    test::write_file(file, "x");
     EXPECT_FALSE(is_file_locked(file));
     EXPECT_FALSE(is_file_locked(file));  // the probe leaves nothing held
 
@@ -36,38 +37,38 @@ TEST(FileLock, RunningExecutableIsLocked) {
 }
 
 TEST(CopyOver, ReplacesTheTargetWithTheSourceAndItsMode) {
-    testenv::ScratchDir dir;
+    test::TempDir dir;
     auto const from = dir.path() / "new.bin";
     auto const to = dir.path() / "old.bin";
-    testenv::write_file(from, "new contents");
+    test::write_file(from, "new contents");
     fs::permissions(from, fs::perms::owner_all);
-    testenv::write_file(to, "old and longer contents");
+    test::write_file(to, "old and longer contents");
 
     ASSERT_TRUE(copy_over(from, to));
-    EXPECT_EQ(testenv::read_file(to), "new contents");
-    EXPECT_EQ(testenv::read_file(from), "new contents");
+    EXPECT_EQ(test::read_file(to), "new contents");
+    EXPECT_EQ(test::read_file(from), "new contents");
     EXPECT_EQ(fs::status(to).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 2);  // no staging left
 }
 
 TEST(CopyOver, MissingSourceFailsAndLeavesTheTarget) {
-    testenv::ScratchDir dir;
+    test::TempDir dir;
     auto const to = dir.path() / "old.bin";
-    testenv::write_file(to, "old");
+    test::write_file(to, "old");
     EXPECT_FALSE(copy_over(dir.path() / "missing.bin", to));
-    EXPECT_EQ(testenv::read_file(to), "old");
+    EXPECT_EQ(test::read_file(to), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);
 }
 
 TEST(RenameOver, ReplacesAnExistingFile) {
-    testenv::ScratchDir dir;
-    testenv::write_file(dir.path() / "a", "A");
-    testenv::write_file(dir.path() / "b", "B");
+    test::TempDir dir;
+    test::write_file(dir.path() / "a", "A");
+    test::write_file(dir.path() / "b", "B");
     ASSERT_TRUE(rename_over(dir.path() / "a", dir.path() / "b"));
-    EXPECT_EQ(testenv::read_file(dir.path() / "b"), "A");
+    EXPECT_EQ(test::read_file(dir.path() / "b"), "A");
     EXPECT_FALSE(fs::exists(dir.path() / "a"));
     EXPECT_FALSE(rename_over(dir.path() / "a", dir.path() / "b"));
 }
 
 }  // namespace
-}  // namespace zv::platform
+}  // namespace zv::test

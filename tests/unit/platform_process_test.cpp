@@ -5,14 +5,13 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
-#include "unit/platform_test_env.h"
+#include "support/platform_test_env.h"
 
-namespace zv::platform {
+namespace zv::test {
+using namespace zv::platform;
 namespace {
 
 namespace fs = std::filesystem;
-using testenv::read_file;
-using testenv::wait_until;
 
 [[nodiscard]] bool has_text(const fs::path& file) {
     return fs::exists(file) && read_file(file).ends_with("\n");
@@ -43,7 +42,7 @@ TEST(OwnProcess, OpenFileLimitIsRaisedToTheHardLimit) {
 }
 
 TEST(StartHidden, ChildGetsNullStreamsNoOtherDescriptorAndItsFolder) {
-    testenv::ScratchDir dir;
+    test::TempDir dir;
     // A descriptor that would be inherited if nothing closed it.
     int const leaked = open((dir.path() / "leak").c_str(), O_WRONLY | O_CREAT, 0600);
     ASSERT_GE(leaked, 3);
@@ -73,12 +72,12 @@ TEST(StartHidden, MissingProgramFails) {
 }
 
 TEST(StartDetached, InstallerRunsInASessionOfItsOwn) {
-    testenv::ScratchDir dir;
+    test::TempDir dir;
     auto const report = dir.path() / "report";
     auto const installer = dir.path() / "setup.exe";
-    testenv::write_script(installer, "echo \"$$ $(cut -d' ' -f6 /proc/$$/stat)\" > '" +
-                                         report.string() + ".tmp'; mv '" + report.string() +
-                                         ".tmp' '" + report.string() + "'\n");
+    test::write_script(installer, "echo \"$$ $(cut -d' ' -f6 /proc/$$/stat)\" > '" +
+                                      report.string() + ".tmp'; mv '" + report.string() +
+                                      ".tmp' '" + report.string() + "'\n");
     auto pid = start_detached(installer);
     ASSERT_TRUE(pid) << pid.error();
     ASSERT_TRUE(wait_until([&] { return has_text(report); }));
@@ -87,30 +86,30 @@ TEST(StartDetached, InstallerRunsInASessionOfItsOwn) {
 }
 
 TEST(Browser, OpensTheAddressWithXdgOpen) {
-    testenv::ScratchDir dir;
+    test::TempDir dir;
     auto const record = dir.path() / "opened";
-    testenv::write_script(dir.path() / "xdg-open",
-                          "printf '%s\\n' \"$#\" \"$@\" > '" + record.string() + "'\n");
-    testenv::ScopedEnv path("PATH", dir.path().string());
+    test::write_script(dir.path() / "xdg-open",
+                       "printf '%s\\n' \"$#\" \"$@\" > '" + record.string() + "'\n");
+    test::ScopedEnv path("PATH", dir.path().string());
     open_in_browser("http://127.0.0.1:17890/settings?about=1");
     ASSERT_TRUE(wait_until([&] { return has_text(record); }));
     EXPECT_EQ(read_file(record), "1\nhttp://127.0.0.1:17890/settings?about=1\n");
 }
 
 TEST(Browser, MissingOpenerIsIgnored) {
-    testenv::ScratchDir dir;
-    testenv::ScopedEnv path("PATH", dir.path().string());
+    test::TempDir dir;
+    test::ScopedEnv path("PATH", dir.path().string());
     open_in_browser("http://127.0.0.1:1/");  // nothing to assert beyond not failing
 }
 
 TEST(Clipboard, HandsTheExactBytesToTheTool) {
-    testenv::ScratchDir dir;
+    test::TempDir dir;
     auto const copied = dir.path() / "copied";
     auto const args = dir.path() / "args";
-    testenv::write_script(dir.path() / "xclip", "printf '%s\\n' \"$@\" > '" + args.string() +
-                                                    "'; /bin/cat > '" + copied.string() + "'\n");
-    testenv::ScopedEnv path("PATH", dir.path().string());
-    testenv::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+    test::write_script(dir.path() / "xclip", "printf '%s\\n' \"$@\" > '" + args.string() +
+                                                 "'; /bin/cat > '" + copied.string() + "'\n");
+    test::ScopedEnv path("PATH", dir.path().string());
+    test::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
 
     auto const address = "http://192.168.1.5:17890/";
     ASSERT_TRUE(copy_to_clipboard(address));
@@ -120,8 +119,8 @@ TEST(Clipboard, HandsTheExactBytesToTheTool) {
 }
 
 TEST(Clipboard, WithoutAToolItSaysWhichItLookedFor) {
-    testenv::ScratchDir dir;
-    testenv::ScopedEnv path("PATH", dir.path().string());
+    test::TempDir dir;
+    test::ScopedEnv path("PATH", dir.path().string());
     auto copied = copy_to_clipboard("x");
     ASSERT_FALSE(copied);
     EXPECT_NE(copied.error().find("xclip"), std::string::npos);
@@ -134,4 +133,4 @@ TEST(LanAddress, IsADottedQuad) {
 }
 
 }  // namespace
-}  // namespace zv::platform
+}  // namespace zv::test

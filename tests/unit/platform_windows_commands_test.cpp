@@ -2,7 +2,9 @@
 
 #include "platform/windows_commands.h"
 
-namespace zv::platform::windows {
+namespace zv::test {
+using namespace zv::platform;
+using namespace zv::platform::windows;
 namespace {
 
 TEST(WindowsCommands, OpenUrlPassesAnEmptyTitleBeforeTheAddress) {
@@ -46,4 +48,4 @@ TEST(WindowsCommands, AutostartDisableIgnoresAMissingValue) {
 }
 
 }  // namespace
-}  // namespace zv::platform::windows
+}  // namespace zv::test

@@ -5,7 +5,8 @@
 
 #include "services/amounts.h"
 
-namespace zv::services {
+namespace zv::test {
+using namespace zv::services;
 namespace {
 
 struct AmountCase {
@@ -55,4 +56,4 @@ TEST(RecordsAmounts, TotalRoundsToTwoDecimalsOnTheBinaryValue) {
 }
 
 }  // namespace
-}  // namespace zv::services
+}  // namespace zv::test

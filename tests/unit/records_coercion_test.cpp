@@ -5,13 +5,12 @@
 #include <optional>
 #include <string>
 
-#include "services/json_coerce.h"
+#include "db/json_binding.h"
 #include "util/text.h"
 
-namespace zv::services {
+namespace zv::test {
+using namespace zv::db;
 namespace {
-
-using Json = nlohmann::json;
 
 struct CoercionCase {
     const char* input;  // JSON text; nullptr for an absent member
@@ -57,16 +56,17 @@ TEST(RecordsCoercion, EveryInputFormGivesItsValue) {
         SCOPED_TRACE(c.input ? c.input : "(absent)");
         std::optional<Json> parsed;
         if (c.input) parsed = Json::parse(c.input);
-        const Json* value = parsed ? &*parsed : nullptr;
+        Json const object = parsed ? Json{{"member", *parsed}} : Json::object();
+        Json const& value = member_or_null(object, "member");
 
-        double const f = json_to_f64(value);
+        double const f = to_f64(value);
         if (std::isnan(c.f64)) {
             EXPECT_TRUE(std::isnan(f));
         } else {
             EXPECT_EQ(f, c.f64);
         }
-        EXPECT_EQ(json_to_i64(value), c.i64);
-        EXPECT_EQ(json_to_text(value), c.text);
+        EXPECT_EQ(to_i64(value), c.i64);
+        EXPECT_EQ(to_text(value), c.text);
     }
 }
 
@@ -79,12 +79,11 @@ TEST(RecordsCoercion, NonFiniteNumbersBecomeZero) {
 
 TEST(RecordsCoercion, FindMemberOnlyInObjects) {
     Json const object = {{"qty", 2}};
-    ASSERT_NE(find_member(object, "qty"), nullptr);
-    EXPECT_EQ(*find_member(object, "qty"), 2);
-    EXPECT_EQ(find_member(object, "price"), nullptr);
-    EXPECT_EQ(find_member(Json::array({1}), "qty"), nullptr);
-    EXPECT_EQ(find_member(Json("qty"), "qty"), nullptr);
+    EXPECT_EQ(member_or_null(object, "qty"), 2);
+    EXPECT_TRUE(member_or_null(object, "price").is_null());
+    EXPECT_TRUE(member_or_null(Json::array({1}), "qty").is_null());
+    EXPECT_TRUE(member_or_null(Json("qty"), "qty").is_null());
 }
 
 }  // namespace
-}  // namespace zv::services
+}  // namespace zv::test

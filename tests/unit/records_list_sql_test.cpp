@@ -8,7 +8,8 @@
 #include "db/sqlite.h"
 #include "http/response.h"
 
-namespace zv::api {
+namespace zv::test {
+using namespace zv::api;
 namespace {
 
 TEST(RecordsListSql, SearchPatternIsTrimmedAndKeepsWildcards) {
@@ -51,9 +52,10 @@ TEST(RecordsListSql, StringsAreEscapedAsTheJsonWriterDoes) {
 }
 
 }  // namespace
-}  // namespace zv::api
+}  // namespace zv::test
 
-namespace zv::api {
+namespace zv::test {
+using namespace zv::api;
 namespace {
 
 // The list's writer and row_to_json must agree on every value a file can hold.
@@ -95,4 +97,4 @@ TEST(RecordsListSql, RowWriterMatchesRowToJson) {
 }
 
 }  // namespace
-}  // namespace zv::api
+}  // namespace zv::test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zv {
+namespace zv::test {
 namespace {
 
 Result<int> half(int v) {
@@ -20,4 +20,4 @@ TEST(Result, CarriesValueOrError) {
 }
 
 }  // namespace
-}  // namespace zv
+}  // namespace zv::test

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+namespace zv::test {
 namespace {
 
 TEST(SealKinds, DefaultsByExactKind) {
@@ -31,3 +32,4 @@ TEST(SealKinds, DefaultsByExactKind) {
 }
 
 }  // namespace
+}  // namespace zv::test

@@ -7,22 +7,17 @@
 #include "services/seal_image/decode.h"
 #include "services/seal_image/png_encode.h"
 #include "services/seal_image/process_seal_image.h"
-#include "unit/image_test_pixels.h"
-#include "unit/scratch_dir.h"
+#include "support/file_bytes.h"
+#include "support/image_test_pixels.h"
+#include "support/temp_dir.h"
 
+namespace zv::test {
 namespace {
 
 namespace fs = std::filesystem;
 namespace si = zv::services::seal_image;
-using zv::test::image_of;
-using zv::test::pixels_of;
 
 const fs::path kImages = fs::path(ZV_FIXTURES_DIR) / "images";
-
-std::string read_file(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::size_t entries_in(const fs::path& dir) {
     return static_cast<std::size_t>(
@@ -30,7 +25,7 @@ std::size_t entries_in(const fs::path& dir) {
 }
 
 TEST(SealPngWrite, RoundTripsAndReplacesTheTargetWhole) {
-    zv::test::ScratchDir dir;
+    TempDir dir;
     auto const target = dir.path() / "7.png";
     { std::ofstream(target) << "old content"; }
 
@@ -43,7 +38,7 @@ TEST(SealPngWrite, RoundTripsAndReplacesTheTargetWhole) {
 }
 
 TEST(SealPngWrite, AFolderThatIsMissingWritesNothing) {
-    zv::test::ScratchDir dir;
+    TempDir dir;
     auto const image = image_of(1, 1, {{1, 2, 3, 4}});
     auto written = si::write_png_atomically(image, dir.path() / "missing" / "1.png");
     EXPECT_FALSE(written);
@@ -51,7 +46,7 @@ TEST(SealPngWrite, AFolderThatIsMissingWritesNothing) {
 }
 
 TEST(SealPngWrite, AFailedCropLeavesThePreviousFinalImage) {
-    zv::test::ScratchDir dir;
+    TempDir dir;
     auto const target = dir.path() / "final" / "3.png";
     fs::create_directories(target.parent_path());
     { std::ofstream(target) << "previous crop"; }
@@ -76,3 +71,4 @@ TEST(SealPngWrite, AFailedCropLeavesThePreviousFinalImage) {
 }
 
 }  // namespace
+}  // namespace zv::test

@@ -3,11 +3,12 @@
 #include <string>
 
 #include "db/database.h"
-#include "db_temp_folder.h"
 #include "services/sequence.h"
 #include "support/sqlite_clock.h"
+#include "support/temp_dir.h"
 
-namespace zv::services {
+namespace zv::test {
+using namespace zv::services;
 namespace {
 
 class SequenceAllocation : public ::testing::Test {
@@ -32,7 +33,7 @@ protected:
         return number ? *number : std::string();
     }
 
-    db::testing::TempFolder dir_;
+    test::TempDir dir_;
     std::shared_ptr<db::Pool> pool_;
 };
 
@@ -62,7 +63,7 @@ TEST_F(SequenceAllocation, RefusesUnknownTypesAndMissingRows) {
 TEST(SequenceYear, ComesFromTheDatabaseClock) {
     using namespace std::chrono;
     test::FrozenSqliteClock clock(sys_days{2031y / 12 / 31} + 23h + 59min + 59s);
-    db::testing::TempFolder dir;
+    test::TempDir dir;
     auto pool = db::open_database(dir.path());
     ASSERT_TRUE(pool) << pool.error();
     auto conn = (*pool)->acquire();
@@ -73,4 +74,4 @@ TEST(SequenceYear, ComesFromTheDatabaseClock) {
 }
 
 }  // namespace
-}  // namespace zv::services
+}  // namespace zv::test

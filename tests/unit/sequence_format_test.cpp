@@ -6,7 +6,8 @@
 
 #include "services/sequence.h"
 
-namespace zv::services {
+namespace zv::test {
+using namespace zv::services;
 namespace {
 
 TEST(SequenceTypeOf, MapsDocumentTypesIgnoringAsciiCase) {
@@ -60,4 +61,4 @@ TEST(FormatDocNo, PadsTheCounterToSixDigitsAndNeverCutsIt) {
 }
 
 }  // namespace
-}  // namespace zv::services
+}  // namespace zv::test

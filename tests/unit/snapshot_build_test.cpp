@@ -6,7 +6,8 @@
 #include "services/generation.h"
 #include "services/snapshot.h"
 
-namespace zv::services {
+namespace zv::test {
+using namespace zv::services;
 namespace {
 
 using Json = nlohmann::json;
@@ -84,4 +85,4 @@ TEST(PlanDocuments, RefusesTheFirstUnknownTypeAsSent) {
 }
 
 }  // namespace
-}  // namespace zv::services
+}  // namespace zv::test

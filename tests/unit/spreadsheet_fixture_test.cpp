@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "services/spreadsheet/workbook.h"
-#include "unit/spreadsheet_test_files.h"
+#include "support/spreadsheet_test_files.h"
 
 namespace zv::test {
 namespace {
@@ -49,7 +49,8 @@ std::string expected_in(std::string_view file, const CellCase& c) {
 class FixtureWorkbook : public testing::TestWithParam<const char*> {};
 
 TEST_P(FixtureWorkbook, ReadsEveryCellAsWritten) {
-    auto workbook = spreadsheet::open_workbook(read_fixture(std::string("import/") + GetParam()));
+    auto workbook =
+        services::spreadsheet::open_workbook(read_fixture(std::string("import/") + GetParam()));
     ASSERT_TRUE(workbook) << workbook.error();
     EXPECT_EQ((*workbook)->sheet_names(), (std::vector<std::string>{"Products", "Second"}));
 
@@ -61,7 +62,7 @@ TEST_P(FixtureWorkbook, ReadsEveryCellAsWritten) {
     EXPECT_EQ(range->width(), 12u);
     for (auto const& c : kCells)
         EXPECT_EQ(describe(cell_at(*range, c.row, c.column)), expected_in(GetParam(), c))
-            << spreadsheet::cell_name(c.row, c.column);
+            << services::spreadsheet::cell_name(c.row, c.column);
 
     auto second = (*workbook)->worksheet_range("Second");
     ASSERT_TRUE(second) << second.error();

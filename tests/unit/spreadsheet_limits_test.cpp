@@ -5,13 +5,13 @@
 
 #include "services/spreadsheet/range.h"
 #include "services/spreadsheet/workbook.h"
-#include "unit/spreadsheet_test_files.h"
+#include "support/spreadsheet_test_files.h"
 
 namespace zv::test {
 namespace {
 
 std::string range_error(const std::string& file) {
-    auto workbook = spreadsheet::open_workbook(file);
+    auto workbook = services::spreadsheet::open_workbook(file);
     if (!workbook) return "open: " + workbook.error();
     auto range = (*workbook)->worksheet_range((*workbook)->sheet_names().at(0));
     return range ? std::string("no error") : range.error();
@@ -87,7 +87,7 @@ TEST(SpreadsheetLimits, RefusesRepeatedTextBeforeCopyingIt) {
                          mebibyte_cell + "</table:table-row>"),
                    "sheet holds more than 134217728 bytes of text");
     // Within the caps, a repeated row is stored once per row.
-    auto workbook = spreadsheet::open_workbook(table(
+    auto workbook = services::spreadsheet::open_workbook(table(
         R"(<table:table-row table:number-rows-repeated="3"><table:table-cell table:number-columns-repeated="2" office:value-type="string"><text:p>ab</text:p></table:table-cell></table:table-row>)"));
     ASSERT_TRUE(workbook) << workbook.error();
     auto range = (*workbook)->worksheet_range("S");
@@ -97,7 +97,7 @@ TEST(SpreadsheetLimits, RefusesRepeatedTextBeforeCopyingIt) {
 }
 
 TEST(SpreadsheetLimits, OneCellsTextAndNumberAreCapped) {
-    std::string const long_text(spreadsheet::kMaxCellTextBytes + 1, 'n');
+    std::string const long_text(services::spreadsheet::kMaxCellTextBytes + 1, 'n');
     // In an ods attribute, and in an xlsx inline string: the shared cap names the cell.
     expect_refused(
         build_ods(R"(<table:table table:name="S"><table:table-row><table:table-cell/>)"
@@ -114,7 +114,7 @@ TEST(SpreadsheetLimits, OneCellsTextAndNumberAreCapped) {
                              std::string(2000, '1') + R"("/></table:table-row></table:table>)"),
                    "cell A1: number text longer than 1024 bytes");
     // Exactly the cap is still a cell.
-    auto workbook = spreadsheet::open_workbook(
+    auto workbook = services::spreadsheet::open_workbook(
         build_ods(R"(<table:table table:name="S"><table:table-row><table:table-cell )"
                   R"(office:value-type="string" office:string-value=")" +
                   long_text.substr(1) + R"("/></table:table-row></table:table>)"));
@@ -126,7 +126,7 @@ TEST(SpreadsheetLimits, EmptyRepeatsOnlyMoveThePosition) {
     auto const file = build_ods(
         R"(<table:table table:name="S"><table:table-row table:number-rows-repeated="4000000000"><table:table-cell table:number-columns-repeated="4000000000"/></table:table-row>)"
         R"(<table:table-row table:number-rows-repeated="1048576"/></table:table>)");
-    auto workbook = spreadsheet::open_workbook(file);
+    auto workbook = services::spreadsheet::open_workbook(file);
     ASSERT_TRUE(workbook) << workbook.error();
     auto range = (*workbook)->worksheet_range("S");
     ASSERT_TRUE(range) << range.error();
@@ -134,11 +134,11 @@ TEST(SpreadsheetLimits, EmptyRepeatsOnlyMoveThePosition) {
 }
 
 TEST(RangeBuilder, KeepsCellsSortedAndTheLastOfADuplicate) {
-    spreadsheet::RangeBuilder builder;
-    ASSERT_TRUE(builder.add(5, 3, spreadsheet::Text{"late"}));
-    ASSERT_TRUE(builder.add(2, 7, spreadsheet::Float{1}));
-    ASSERT_TRUE(builder.add(5, 3, spreadsheet::Text{"later"}));
-    ASSERT_TRUE(builder.add(4, 1, spreadsheet::Empty{}));
+    services::spreadsheet::RangeBuilder builder;
+    ASSERT_TRUE(builder.add(5, 3, services::spreadsheet::Text{"late"}));
+    ASSERT_TRUE(builder.add(2, 7, services::spreadsheet::Float{1}));
+    ASSERT_TRUE(builder.add(5, 3, services::spreadsheet::Text{"later"}));
+    ASSERT_TRUE(builder.add(4, 1, services::spreadsheet::Empty{}));
     auto range = std::move(builder).finish();
     ASSERT_TRUE(range) << range.error();
     EXPECT_EQ(range->cells().size(), 2u);

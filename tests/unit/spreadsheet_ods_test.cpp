@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "services/spreadsheet/workbook.h"
-#include "unit/spreadsheet_test_files.h"
+#include "support/spreadsheet_test_files.h"
 
 namespace zv::test {
 
@@ -40,7 +40,7 @@ const std::vector<CellCase> kCells = {
 };
 
 TEST(OdsReader, ReadsTheTableOfCellCases) {
-    auto workbook = spreadsheet::open_workbook(build_ods(kTable));
+    auto workbook = services::spreadsheet::open_workbook(build_ods(kTable));
     ASSERT_TRUE(workbook) << workbook.error();
     EXPECT_EQ((*workbook)->sheet_names(), (std::vector<std::string>{"一", "二"}));
     auto range = (*workbook)->worksheet_range("一");
@@ -49,14 +49,14 @@ TEST(OdsReader, ReadsTheTableOfCellCases) {
     EXPECT_EQ(range->width(), 9u);
     for (auto const& c : kCells)
         EXPECT_EQ(describe(cell_at(*range, c.row, c.column)), c.expected)
-            << spreadsheet::cell_name(c.row, c.column);
+            << services::spreadsheet::cell_name(c.row, c.column);
     auto second = (*workbook)->worksheet_range("二");
     ASSERT_TRUE(second) << second.error();
     EXPECT_TRUE(second->empty());
 }
 
 TEST(OdsReader, RefusesEncryptedDocuments) {
-    auto workbook = spreadsheet::open_workbook(build_zip(
+    auto workbook = services::spreadsheet::open_workbook(build_zip(
         {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
          {"META-INF/manifest.xml",
           R"(<manifest:manifest><manifest:file-entry><manifest:encryption-data/></manifest:file-entry></manifest:manifest>)"},

@@ -4,10 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
-
 #include "services/spreadsheet/workbook.h"
-#include "unit/spreadsheet_test_files.h"
+#include "support/spreadsheet_test_files.h"
 
 namespace zv::test {
 namespace {
@@ -18,27 +16,6 @@ constexpr std::uint16_t kFormula = 0x0006, kFilePass = 0x002F, kBoundSheet = 0x0
                         kString = 0x0207, kRk = 0x027E, kFormat = 0x041E;
 constexpr std::uint16_t kGlobals = 0x0005, kWorksheet = 0x0010, kChart = 0x0020;
 
-std::string u16_bytes(std::uint16_t v) {
-    std::string out;
-    put_u16(out, v);
-    return out;
-}
-std::string u32_bytes(std::uint32_t v) {
-    std::string out;
-    put_u32(out, v);
-    return out;
-}
-std::string f64_bytes(double v) {
-    std::string out;
-    put_f64(out, v);
-    return out;
-}
-std::uint32_t rk_integer(std::int32_t v, bool x100 = false) {
-    return (static_cast<std::uint32_t>(v) << 2) | 2u | (x100 ? 1u : 0u);
-}
-std::uint32_t rk_float(double v) {
-    return static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(v) >> 32);
-}
 // XLUnicodeString with one-byte characters.
 std::string narrow_string(const std::string& text) {
     return u16_bytes(static_cast<std::uint16_t>(text.size())) + std::string(1, '\0') + text;
@@ -129,8 +106,8 @@ const std::vector<CellCase> kCells = {
 };
 
 TEST(XlsReader, ReadsTheTableOfCellCases) {
-    auto workbook =
-        spreadsheet::open_workbook(build_compound_file(build_workbook_stream(sample_cells())));
+    auto workbook = services::spreadsheet::open_workbook(
+        build_compound_file(build_workbook_stream(sample_cells())));
     ASSERT_TRUE(workbook) << workbook.error();
     EXPECT_EQ((*workbook)->sheet_names(), std::vector<std::string>{"Sheet"});
     auto range = (*workbook)->worksheet_range("Sheet");
@@ -139,16 +116,16 @@ TEST(XlsReader, ReadsTheTableOfCellCases) {
     EXPECT_EQ(range->width(), 7u);
     for (auto const& c : kCells)
         EXPECT_EQ(describe(cell_at(*range, c.row, c.column)), c.expected)
-            << spreadsheet::cell_name(c.row, c.column);
+            << services::spreadsheet::cell_name(c.row, c.column);
 }
 
 TEST(XlsReader, RefusesEncryptedWorkbooks) {
-    auto xls = spreadsheet::open_workbook(
+    auto xls = services::spreadsheet::open_workbook(
         build_compound_file(build_workbook_stream(sample_cells(), true)));
     ASSERT_FALSE(xls);
     EXPECT_EQ(xls.error(), "the workbook is encrypted");
     // A password-protected xlsx is a compound file with an encrypted package inside.
-    auto xlsx = spreadsheet::open_workbook(build_compound_file("", u"EncryptedPackage"));
+    auto xlsx = services::spreadsheet::open_workbook(build_compound_file("", u"EncryptedPackage"));
     ASSERT_FALSE(xlsx);
     EXPECT_EQ(xlsx.error(), "the workbook is encrypted");
 }
@@ -158,7 +135,7 @@ TEST(XlsReader, RefusesDamagedFiles) {
     std::string looping = good;
     looping.replace(512 + 4 * 2, 4, u32_bytes(2));  // the stream's first sector points at itself
     std::string old_format = build_compound_file(build_workbook_stream(sample_cells()));
-    old_format.replace(1536 + 4, 2, u16_bytes(0x0500));  // BOF of a BIFF5 workbook
+    old_format.replace(1536 + 4, 2, u16_bytes(0x0400));  // a BOF of no known version
     struct Case {
         std::string bytes;
         const char* message;
@@ -168,11 +145,11 @@ TEST(XlsReader, RefusesDamagedFiles) {
         {good.substr(0, 700), "truncated"},
         {read_fixture("import/cells.xls").substr(0, 3000), "truncated"},
         {looping, "truncated or damaged"},
-        {old_format, "BIFF8"},
+        {old_format, "BIFF5 and BIFF8"},
         {build_compound_file("", u"Other"), "holds no workbook"},
     };
     for (auto const& c : cases) {
-        auto workbook = spreadsheet::open_workbook(c.bytes);
+        auto workbook = services::spreadsheet::open_workbook(c.bytes);
         std::string error = workbook ? std::string() : workbook.error();
         if (workbook) {
             auto range = (*workbook)->worksheet_range((*workbook)->sheet_names().at(0));
@@ -185,11 +162,14 @@ TEST(XlsReader, RefusesDamagedFiles) {
 
 TEST(XlsReader, RefusesCellsThatRunPastTheirRecord) {
     std::string const cells = biff8(kNumber, biff8_address(0, 0, 0) + "\x01\x02");
-    auto workbook = spreadsheet::open_workbook(build_compound_file(build_workbook_stream(cells)));
+    std::string const stream = build_workbook_stream(cells);
+    auto workbook = services::spreadsheet::open_workbook(build_compound_file(stream));
     ASSERT_TRUE(workbook) << workbook.error();
     auto range = (*workbook)->worksheet_range("Sheet");
     ASSERT_FALSE(range);
-    EXPECT_EQ(range.error(), "damaged NUMBER record");
+    std::size_t const offset = stream.size() - biff8_eof().size() - cells.size();
+    EXPECT_EQ(range.error(),
+              "record at offset " + std::to_string(offset) + ": damaged NUMBER record");
 }
 
 }  // namespace

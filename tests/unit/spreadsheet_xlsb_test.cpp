@@ -3,10 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
-
 #include "services/spreadsheet/workbook.h"
-#include "unit/spreadsheet_test_files.h"
+#include "support/spreadsheet_test_files.h"
 
 namespace zv::test {
 namespace {
@@ -18,9 +16,9 @@ constexpr std::uint32_t kRowHeader = 0, kBlank = 1, kRk = 2, kError = 3, kBool =
                         kXf = 47, kBeginSheet = 0x81, kEndSheet = 0x82, kBeginBook = 0x83,
                         kEndBook = 0x84, kBeginSheets = 0x8F, kEndSheets = 0x90,
                         kBeginSheetData = 0x91, kEndSheetData = 0x92, kSheetDimension = 0x94,
-                        kBundleSheet = 0x9C, kBeginSst = 0x9F, kEndSst = 0xA0,
-                        kBeginCellXfs = 0x269, kEndCellXfs = 0x26A, kBeginStyleXfs = 0x272,
-                        kEndStyleXfs = 0x273;
+                        kWorkbookProperties = 0x99, kBundleSheet = 0x9C, kBeginSst = 0x9F,
+                        kEndSst = 0xA0, kBeginCellXfs = 0x269, kEndCellXfs = 0x26A,
+                        kBeginStyleXfs = 0x272, kEndStyleXfs = 0x273;
 
 std::string bundle_sheet(const std::u16string& rel_id, const std::u16string& name) {
     std::string data;
@@ -48,27 +46,18 @@ std::string cell(std::uint32_t type, std::uint32_t column, std::uint32_t style,
                  const std::string& value) {
     return biff12(type, biff12_cell(column, style) + value);
 }
-std::string u32_bytes(std::uint32_t v) {
-    std::string out;
-    put_u32(out, v);
-    return out;
-}
-std::string f64_bytes(double v) {
-    std::string out;
-    put_f64(out, v);
-    return out;
-}
-std::uint32_t rk_integer(std::int32_t v, bool x100 = false) {
-    return (static_cast<std::uint32_t>(v) << 2) | 2u | (x100 ? 1u : 0u);
-}
-std::uint32_t rk_float(double v) {
-    return static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(v) >> 32);
+
+// BrtWbProp: flags (bit 0: the 1904 date system), theme version, an empty code name.
+std::string workbook_properties(bool dates_1904) {
+    return biff12(kWorkbookProperties,
+                  u32_bytes(dates_1904 ? 1 : 0) + u32_bytes(0) + wide_string(u""));
 }
 
-std::string build_xlsb(const std::string& sheet_records) {
-    std::string const workbook = biff12(kBeginBook, "") + biff12(kBeginSheets, "") +
-                                 bundle_sheet(u"rId1", u"数据") + bundle_sheet(u"rId2", u"Other") +
-                                 biff12(kEndSheets, "") + biff12(kEndBook, "");
+std::string build_xlsb(const std::string& sheet_records, bool dates_1904 = false) {
+    std::string const workbook = biff12(kBeginBook, "") + workbook_properties(dates_1904) +
+                                 biff12(kBeginSheets, "") + bundle_sheet(u"rId1", u"数据") +
+                                 bundle_sheet(u"rId2", u"Other") + biff12(kEndSheets, "") +
+                                 biff12(kEndBook, "");
     std::string styles = biff12(kFormat, [] {
         std::string d;
         put_u16(d, 164);
@@ -144,7 +133,7 @@ const std::vector<CellCase> kCells = {
 };
 
 TEST(XlsbReader, ReadsTheTableOfCellCases) {
-    auto workbook = spreadsheet::open_workbook(build_xlsb(sample_sheet()));
+    auto workbook = services::spreadsheet::open_workbook(build_xlsb(sample_sheet()));
     ASSERT_TRUE(workbook) << workbook.error();
     EXPECT_EQ((*workbook)->sheet_names(), (std::vector<std::string>{"数据", "Other"}));
     auto range = (*workbook)->worksheet_range("数据");
@@ -155,11 +144,26 @@ TEST(XlsbReader, ReadsTheTableOfCellCases) {
     EXPECT_EQ(range->width(), 8u);
     for (auto const& c : kCells)
         EXPECT_EQ(describe(cell_at(*range, c.row, c.column)), c.expected)
-            << spreadsheet::cell_name(c.row, c.column);
-    EXPECT_TRUE(std::holds_alternative<spreadsheet::Integer>(cell_at(*range, 1, 2)));
+            << services::spreadsheet::cell_name(c.row, c.column);
+    EXPECT_TRUE(std::holds_alternative<services::spreadsheet::Integer>(cell_at(*range, 1, 2)));
     auto other = (*workbook)->worksheet_range("Other");
     ASSERT_TRUE(other) << other.error();
     EXPECT_TRUE(other->empty());
+}
+
+// 2024-03-01 is day 45352 of the 1900 date system and day 43890 of the 1904 one.
+TEST(XlsbReader, ReadsDatesOfBothDateSystemsAsTheSameDay) {
+    for (auto const& [dates_1904, serial] : {std::pair{false, 45352}, std::pair{true, 43890}}) {
+        std::string const records = row(0) + cell(kRk, 0, 1, u32_bytes(rk_integer(serial))) +
+                                    cell(kReal, 1, 0, f64_bytes(serial));
+        auto workbook = services::spreadsheet::open_workbook(build_xlsb(records, dates_1904));
+        ASSERT_TRUE(workbook) << workbook.error();
+        auto range = (*workbook)->worksheet_range("数据");
+        ASSERT_TRUE(range) << range.error();
+        EXPECT_EQ(range->at(0, 0),
+                  (services::spreadsheet::Cell{services::spreadsheet::DateTime{45352}}));
+        EXPECT_EQ(describe(range->at(0, 1)), "number:" + std::to_string(serial));
+    }
 }
 
 TEST(XlsbReader, RefusesDamagedRecords) {
@@ -175,7 +179,7 @@ TEST(XlsbReader, RefusesDamagedRecords) {
         {row(0) + std::string("\x05\xFF\xFF\xFF\x7F", 5), "too large"},
     };
     for (auto const& c : cases) {
-        auto workbook = spreadsheet::open_workbook(build_xlsb(c.records));
+        auto workbook = services::spreadsheet::open_workbook(build_xlsb(c.records));
         ASSERT_TRUE(workbook) << workbook.error();
         auto range = (*workbook)->worksheet_range("数据");
         ASSERT_FALSE(range);

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "services/spreadsheet/workbook.h"
-#include "unit/spreadsheet_test_files.h"
+#include "support/spreadsheet_test_files.h"
 
 namespace zv::test {
 namespace {
@@ -50,7 +50,7 @@ const std::vector<CellCase> kCells = {
 };
 
 TEST(XlsxReader, ReadsTheTableOfCellCases) {
-    auto workbook = spreadsheet::open_workbook(
+    auto workbook = services::spreadsheet::open_workbook(
         build_xlsx({{{"First", kSheet}, {"Second", ""}}, kSharedStrings, kStyles}));
     ASSERT_TRUE(workbook) << workbook.error();
     EXPECT_EQ((*workbook)->sheet_names(), (std::vector<std::string>{"First", "Second"}));
@@ -60,7 +60,7 @@ TEST(XlsxReader, ReadsTheTableOfCellCases) {
     EXPECT_EQ(range->width(), 10u);
     for (auto const& c : kCells)
         EXPECT_EQ(describe(cell_at(*range, c.row, c.column)), c.expected)
-            << spreadsheet::cell_name(c.row, c.column);
+            << services::spreadsheet::cell_name(c.row, c.column);
 
     auto empty = (*workbook)->worksheet_range("Second");
     ASSERT_TRUE(empty) << empty.error();
@@ -81,8 +81,8 @@ TEST(XlsxReader, RefusesDamagedCells) {
         {R"(<row r="1"><c r="A1"><v>1</v></row>)", "XML error"},
     };
     for (auto const& c : cases) {
-        auto workbook =
-            spreadsheet::open_workbook(build_xlsx({{{"S", c.sheet}}, kSharedStrings, ""}));
+        auto workbook = services::spreadsheet::open_workbook(
+            build_xlsx({{{"S", c.sheet}}, kSharedStrings, ""}));
         ASSERT_TRUE(workbook) << workbook.error();
         auto range = (*workbook)->worksheet_range("S");
         ASSERT_FALSE(range) << c.sheet;
@@ -100,7 +100,7 @@ TEST(XlsxReader, RefusesDocumentTypeDeclarations) {
           R"(<workbook xmlns:r="r"><sheets><sheet name="S" r:id="rId1"/></sheets></workbook>)"},
          {"xl/_rels/workbook.xml.rels", workbook_rels({"sheet.xml"}, "", "")},
          {"xl/sheet.xml", sheet}});
-    auto workbook = spreadsheet::open_workbook(file);
+    auto workbook = services::spreadsheet::open_workbook(file);
     ASSERT_TRUE(workbook) << workbook.error();
     auto range = (*workbook)->worksheet_range("S");
     ASSERT_FALSE(range);
@@ -120,7 +120,7 @@ TEST(WorkbookDetection, TellsTheKindFromTheContent) {
         {std::string("PK\x03\x04garbage", 11), "cannot read the archive"},
     };
     for (auto const& c : cases) {
-        auto workbook = spreadsheet::open_workbook(c.bytes);
+        auto workbook = services::spreadsheet::open_workbook(c.bytes);
         ASSERT_FALSE(workbook);
         EXPECT_NE(workbook.error().find(c.message), std::string::npos) << workbook.error();
     }

@@ -4,7 +4,7 @@
 
 #include "util/json.h"
 
-namespace zv {
+namespace zv::test {
 namespace {
 
 TEST(StoredJson, NestingIsCountedOutsideStringsOnly) {
@@ -45,4 +45,4 @@ TEST(StoredJson, DumpWritesSortedKeysAndReplacesInvalidUtf8) {
 }
 
 }  // namespace
-}  // namespace zv
+}  // namespace zv::test

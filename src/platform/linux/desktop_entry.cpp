@@ -56,6 +56,22 @@ std::string autostart_entry_text(std::string_view exec_value) {
     return text;
 }
 
+std::optional<std::string> exec_value_of(std::string_view entry_text) {
+    constexpr std::string_view kGroup = "[Desktop Entry]";
+    constexpr std::string_view kExecKey = "Exec=";
+    bool in_group = false;
+    while (!entry_text.empty()) {
+        auto const end = entry_text.find('\n');
+        std::string_view line = entry_text.substr(0, end);
+        entry_text =
+            end == std::string_view::npos ? std::string_view() : entry_text.substr(end + 1);
+        if (line.starts_with('[')) in_group = line == kGroup;
+        if (in_group && line.starts_with(kExecKey))
+            return std::string(line.substr(kExecKey.size()));
+    }
+    return std::nullopt;
+}
+
 Result<std::filesystem::path> autostart_dir(std::optional<std::string_view> xdg_config_home,
                                             std::optional<std::string_view> home) {
     if (xdg_config_home && !xdg_config_home->empty()) {

@@ -18,6 +18,9 @@ inline constexpr char kAutostartEntryName[] = "zentavoro.desktop";
 
 [[nodiscard]] std::string autostart_entry_text(std::string_view exec_value);
 
+// The value of the entry's Exec key in its [Desktop Entry] group, as written (escapes kept).
+[[nodiscard]] std::optional<std::string> exec_value_of(std::string_view entry_text);
+
 // $XDG_CONFIG_HOME/autostart (when set and absolute), else $HOME/.config/autostart.
 [[nodiscard]] Result<std::filesystem::path> autostart_dir(
     std::optional<std::string_view> xdg_config_home, std::optional<std::string_view> home);

@@ -70,12 +70,11 @@ void on_menu_item_activated(GtkMenuItem* item, gpointer) {
 // AppIndicator takes its icon as an image file: the pixels go into a private folder.
 [[nodiscard]] Result<std::filesystem::path> write_icon(const RgbaImage& icon,
                                                        const std::filesystem::path& dir) {
-    if (icon.width == 0 || icon.height == 0 ||
-        icon.pixels.size() != std::size_t{icon.width} * icon.height * 4)
+    if (icon.width() == 0 || icon.height() == 0 || icon.data() == nullptr)
         return fail("托盘图标像素数据无效");
     GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(
-        icon.pixels.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-        static_cast<int>(icon.height), static_cast<int>(icon.width * 4), nullptr, nullptr);
+        icon.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width()),
+        static_cast<int>(icon.height()), static_cast<int>(icon.stride()), nullptr, nullptr);
     if (!pixbuf) return fail("无法创建托盘图标");
     auto const file = dir / kIconFileName;
     GError* error = nullptr;

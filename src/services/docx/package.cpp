@@ -7,7 +7,17 @@
 #include <cstdint>
 #include <memory>
 
+#include "util/app_error.h"
+
 namespace zv::services::docx {
+
+namespace {
+// Steps whose failure the packaging reports.
+constexpr char kWriteContentFailed[] = "写入 DOCX 内容失败";
+constexpr char kWriteEntryFailed[] = "写入 DOCX 条目失败";
+constexpr char kFinishPackageFailed[] = "完成 DOCX 打包失败";
+constexpr char kMakeDocxFailed[] = "生成 DOCX 失败";
+}  // namespace
 
 const std::string_view kContentTypesXml =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -118,19 +128,19 @@ Status pin_entry_times(std::string& zip) {
 // Adds one Deflate entry; the bytes must stay alive until the archive is closed.
 Status add_zip_part(zip_t* archive, std::string_view name, std::string_view bytes) {
     zip_source_t* const source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
-    if (source == nullptr) return fail("写入 DOCX 内容失败: " + archive_error(archive));
+    if (source == nullptr) return fail(step_text(kWriteContentFailed, archive_error(archive)));
     zip_int64_t const index =
         zip_file_add(archive, std::string(name).c_str(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
         zip_source_free(source);
-        return fail("写入 DOCX 条目失败: " + archive_error(archive));
+        return fail(step_text(kWriteEntryFailed, archive_error(archive)));
     }
     auto const entry = static_cast<zip_uint64_t>(index);
     if (zip_set_file_compression(archive, entry, ZIP_CM_DEFLATE, kDefaultCompressionLevel) != 0 ||
         zip_file_set_dostime(archive, entry, kDosTime, kDosDate, 0) != 0 ||
         zip_file_set_external_attributes(archive, entry, 0, ZIP_OPSYS_UNIX, kUnixFileAttributes) !=
             0)
-        return fail("写入 DOCX 条目失败: " + archive_error(archive));
+        return fail(step_text(kWriteEntryFailed, archive_error(archive)));
     return {};
 }
 
@@ -162,7 +172,7 @@ Result<std::string> build_docx_package(std::string_view document_xml) {
     zip_error_init(&error);
     SourcePtr const buffer(zip_source_buffer_create(nullptr, 0, 0, &error));
     if (!buffer) {
-        std::string message = "完成 DOCX 打包失败: " + std::string(zip_error_strerror(&error));
+        std::string message = step_text(kFinishPackageFailed, zip_error_strerror(&error));
         zip_error_fini(&error);
         return fail(std::move(message));
     }
@@ -171,7 +181,7 @@ Result<std::string> build_docx_package(std::string_view document_xml) {
     ArchivePtr archive(zip_open_from_source(buffer.get(), ZIP_TRUNCATE, &error));
     if (!archive) {
         zip_source_free(buffer.get());  // the reference the archive did not take
-        std::string message = "完成 DOCX 打包失败: " + std::string(zip_error_strerror(&error));
+        std::string message = step_text(kFinishPackageFailed, zip_error_strerror(&error));
         zip_error_fini(&error);
         return fail(std::move(message));
     }
@@ -186,16 +196,16 @@ Result<std::string> build_docx_package(std::string_view document_xml) {
     }};
     for (auto const& [name, bytes] : parts) {
         Status const added = add_zip_part(archive.get(), name, bytes);
-        if (!added) return fail("生成 DOCX 失败: " + added.error());
+        if (!added) return fail(step_text(kMakeDocxFailed, added.error()));
     }
     if (zip_close(archive.get()) != 0)
-        return fail("完成 DOCX 打包失败: " + archive_error(archive.get()));
+        return fail(step_text(kFinishPackageFailed, archive_error(archive.get())));
     (void)archive.release();  // closing freed it
 
     Result<std::string> bytes = read_source(buffer.get());
-    if (!bytes) return fail("完成 DOCX 打包失败: " + bytes.error());
+    if (!bytes) return fail(step_text(kFinishPackageFailed, bytes.error()));
     Status const pinned = pin_entry_times(*bytes);
-    if (!pinned) return fail("完成 DOCX 打包失败: " + pinned.error());
+    if (!pinned) return fail(step_text(kFinishPackageFailed, pinned.error()));
     return bytes;
 }
 

@@ -5,6 +5,7 @@
 
 #include <system_error>
 
+#include "db/query.h"
 #include "services/seal_image/decode.h"
 #include "services/seal_image/pixel_budget.h"
 #include "services/seal_image/png_encode.h"
@@ -22,14 +23,11 @@ constexpr char kStoreCrop[] =
     "UPDATE seals SET image_path = ?1, crop_json = ?2, print_w_mm = ?3, print_h_mm = ?4, "
     "updated_at = strftime('%Y-%m-%dT%H:%M:%fZ','now') WHERE id = ?5";
 
-constexpr char kQuerySealFailed[] = "查询印章失败";
 constexpr char kSealMissing[] = "印章不存在";
 constexpr char kNoRawImage[] = "原图不存在，请重新上传";
 constexpr char kPrintTooLarge[] = "打印尺寸过大";
 constexpr char kDecodeFailed[] = "解码图片失败";
-constexpr char kFolderFailed[] = "创建目录失败";
 constexpr char kSaveFailed[] = "保存成品图失败";
-constexpr char kUpdateFailed[] = "更新印章失败";
 constexpr char kSizeChanged[] = "the image data does not match its header";
 
 // What the PNG encoder holds while it writes (zlib's window and hash tables, a row or two).
@@ -39,13 +37,11 @@ constexpr std::uint64_t kEncoderBytes = 1024 * 1024;
 [[nodiscard]] Result<std::string, AppError> read_source_path(db::Pool& pool, std::int64_t seal_id) {
     auto conn = pool.acquire();
     if (!conn) return fail(step_failed(kQuerySealFailed, conn.error()));
-    auto stmt = (*conn)->prepare_cached(kSelectSource);
-    if (!stmt) return fail(step_failed(kQuerySealFailed, stmt.error()));
-    stmt->bind(seal_id);
-    auto row = stmt->step();
+    auto row = db::first_row(**conn, kSelectSource, seal_id);
     if (!row) return fail(step_failed(kQuerySealFailed, row.error()));
-    if (!*row) return fail(not_found(kSealMissing));
-    return stmt->column_type(0) == SQLITE_TEXT ? stmt->column_text(0) : std::string();
+    if (!row->has_value()) return fail(not_found(kSealMissing));
+    auto const& stmt = **row;
+    return stmt.column_type(0) == SQLITE_TEXT ? stmt.column_text(0) : std::string();
 }
 
 [[nodiscard]] Result<void, AppError> store_crop(db::Pool& pool, std::int64_t seal_id,
@@ -53,11 +49,10 @@ constexpr std::uint64_t kEncoderBytes = 1024 * 1024;
                                                 const std::string& settings, double w_mm,
                                                 double h_mm) {
     auto conn = pool.acquire();
-    if (!conn) return fail(step_failed(kUpdateFailed, conn.error()));
-    auto stmt = (*conn)->prepare_cached(kStoreCrop);
-    if (!stmt) return fail(step_failed(kUpdateFailed, stmt.error()));
-    stmt->bind_all(relative, settings, w_mm, h_mm, seal_id);
-    if (auto r = stmt->run(); !r) return fail(step_failed(kUpdateFailed, r.error()));
+    if (!conn) return fail(step_failed(kUpdateSealFailed, conn.error()));
+    if (auto stored = db::execute(**conn, kStoreCrop, relative, settings, w_mm, h_mm, seal_id);
+        !stored)
+        return fail(step_failed(kUpdateSealFailed, stored.error()));
     return {};
 }
 
@@ -94,7 +89,7 @@ Result<CropRect, AppError> produce_seal_png(const std::filesystem::path& source,
 
     std::error_code ec;
     std::filesystem::create_directories(destination.parent_path(), ec);
-    if (ec) return fail(step_failed(kFolderFailed, ec.message()));
+    if (ec) return fail(step_failed(kCreateFolderFailed, ec.message()));
     auto writer = PngFileWriter::open(destination, target.width, target.height);
     if (!writer) return fail(step_failed(kSaveFailed, writer.error()));
     auto const into_file = [&](const std::uint8_t* row) { return (*writer)->write_row(row); };

@@ -1,13 +1,15 @@
 #pragma once
-// An image of 8-bit RGBA pixels: rows from the top, pixels from the left, four bytes each.
+// The image pipeline's pixels (RGBA, as util/rgba_image.h holds them) and its memory budget.
 
-#include <cstddef>
 #include <cstdint>
-#include <memory>
+
+#include "util/rgba_image.h"
 
 namespace zv::services::seal_image {
 
-inline constexpr std::size_t kChannels = 4;
+using zv::kChannels;
+using zv::RgbaImage;
+
 // The most that one decoded or produced image may occupy (512 MiB).
 inline constexpr std::uint64_t kMaxImageBytes = 512ull * 1024 * 1024;
 
@@ -15,42 +17,5 @@ inline constexpr std::uint64_t kMaxImageBytes = 512ull * 1024 * 1024;
 [[nodiscard]] constexpr bool fits_image_budget(std::uint64_t width, std::uint64_t height) {
     return width != 0 && height != 0 && width <= kMaxImageBytes / kChannels / height;
 }
-
-class RgbaImage {
-public:
-    RgbaImage() = default;
-    // Pixels are left uninitialised: every producer writes all of them.
-    RgbaImage(std::uint32_t width, std::uint32_t height)
-        : width_(width),
-          height_(height),
-          pixels_(std::make_unique_for_overwrite<std::uint8_t[]>(byte_size())) {}
-
-    [[nodiscard]] std::uint32_t width() const { return width_; }
-    [[nodiscard]] std::uint32_t height() const { return height_; }
-    [[nodiscard]] std::size_t stride() const { return std::size_t{width_} * kChannels; }
-    [[nodiscard]] std::size_t byte_size() const { return stride() * height_; }
-    [[nodiscard]] std::uint8_t* data() { return pixels_.get(); }
-    [[nodiscard]] const std::uint8_t* data() const { return pixels_.get(); }
-    [[nodiscard]] std::uint8_t* row(std::uint32_t y) { return data() + y * stride(); }
-    [[nodiscard]] const std::uint8_t* row(std::uint32_t y) const { return data() + y * stride(); }
-    [[nodiscard]] std::uint8_t* pixel(std::uint32_t x, std::uint32_t y) {
-        return row(y) + std::size_t{x} * kChannels;
-    }
-    [[nodiscard]] const std::uint8_t* pixel(std::uint32_t x, std::uint32_t y) const {
-        return row(y) + std::size_t{x} * kChannels;
-    }
-
-    // Narrows the image to a smaller size over the same buffer, for work done in place; the
-    // caller has already moved the pixels into the new layout.
-    void narrow_to(std::uint32_t width, std::uint32_t height) {
-        width_ = width;
-        height_ = height;
-    }
-
-private:
-    std::uint32_t width_ = 0;
-    std::uint32_t height_ = 0;
-    std::unique_ptr<std::uint8_t[]> pixels_;
-};
 
 }  // namespace zv::services::seal_image

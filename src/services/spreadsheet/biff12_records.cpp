@@ -4,7 +4,7 @@
 
 #include "services/spreadsheet/text_codec.h"
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 namespace {
 
@@ -52,12 +52,13 @@ Status Biff12Parser::finish() const {
     return {};
 }
 
-std::optional<std::string> read_wide_string(ByteReader& reader) {
+std::string read_wide_string(ByteReader& reader) {
     auto const units = reader.u32();
-    if (!units || *units > kMaxWideStringUnits) return std::nullopt;
-    auto const bytes = reader.take(std::size_t{*units} * 2);
-    if (!bytes) return std::nullopt;
-    return utf16le_to_utf8(*bytes);
+    if (units > kMaxWideStringUnits) {
+        reader.fail();
+        return {};
+    }
+    return utf16le_to_utf8(reader.take(std::size_t{units} * 2));
 }
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet

@@ -10,7 +10,7 @@
 #include "services/spreadsheet/byte_reader.h"
 #include "util/result.h"
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 struct Biff12Record {
     std::uint32_t type = 0;
@@ -32,7 +32,8 @@ private:
     RecordSink sink_;
 };
 
-// An XLWideString: a 32-bit count of UTF-16 units, then the units; as UTF-8.
-[[nodiscard]] std::optional<std::string> read_wide_string(ByteReader& reader);
+// An XLWideString: a 32-bit count of UTF-16 units, then the units; as UTF-8. A count past
+// what any cell holds fails the reader.
+[[nodiscard]] std::string read_wide_string(ByteReader& reader);
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet

@@ -1,62 +1,58 @@
 #pragma once
-// Little-endian reading from a bounded byte span: every read checks what is left.
+// Little-endian reading from a bounded byte span. A read that runs past the end fails the
+// reader: the failure is sticky, every later read gives 0 (or nothing) and consumes nothing,
+// and offset() stays where the first failing read began. Read a run of fields, then check
+// ok() once.
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <optional>
 #include <string_view>
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 class ByteReader {
 public:
     explicit ByteReader(std::string_view bytes) : bytes_(bytes) {}
 
-    [[nodiscard]] std::size_t remaining() const { return bytes_.size(); }
-    [[nodiscard]] std::string_view rest() const { return bytes_; }
+    [[nodiscard]] bool ok() const { return ok_; }
+    // Bytes consumed so far; after a failure, where the failing read began.
+    [[nodiscard]] std::size_t offset() const { return offset_; }
+    [[nodiscard]] std::size_t remaining() const { return ok_ ? bytes_.size() - offset_ : 0; }
 
-    [[nodiscard]] std::optional<std::uint8_t> u8() {
-        if (bytes_.empty()) return std::nullopt;
-        auto const v = static_cast<std::uint8_t>(bytes_.front());
-        bytes_.remove_prefix(1);
-        return v;
-    }
-    [[nodiscard]] std::optional<std::uint16_t> u16() {
-        auto const b = take(2);
-        if (!b) return std::nullopt;
-        return static_cast<std::uint16_t>(byte(*b, 0) | (byte(*b, 1) << 8));
-    }
-    [[nodiscard]] std::optional<std::uint32_t> u32() {
-        auto const b = take(4);
-        if (!b) return std::nullopt;
-        return static_cast<std::uint32_t>(byte(*b, 0) | (byte(*b, 1) << 8) | (byte(*b, 2) << 16) |
-                                          (static_cast<std::uint32_t>(byte(*b, 3)) << 24));
-    }
-    [[nodiscard]] std::optional<std::uint64_t> u64() {
-        auto const low = u32();
-        auto const high = u32();
-        if (!low || !high) return std::nullopt;
-        return (static_cast<std::uint64_t>(*high) << 32) | *low;
-    }
-    [[nodiscard]] std::optional<double> f64() {
-        auto const bits = u64();
-        if (!bits) return std::nullopt;
-        return std::bit_cast<double>(*bits);
-    }
-    [[nodiscard]] std::optional<std::string_view> take(std::size_t n) {
-        if (n > bytes_.size()) return std::nullopt;
-        auto const out = bytes_.substr(0, n);
-        bytes_.remove_prefix(n);
+    // Each gives 0 when the bytes run out.
+    [[nodiscard]] std::uint8_t u8() { return static_cast<std::uint8_t>(little_endian(1)); }
+    [[nodiscard]] std::uint16_t u16() { return static_cast<std::uint16_t>(little_endian(2)); }
+    [[nodiscard]] std::uint32_t u32() { return static_cast<std::uint32_t>(little_endian(4)); }
+    [[nodiscard]] std::uint64_t u64() { return little_endian(8); }
+    [[nodiscard]] double f64() { return std::bit_cast<double>(u64()); }
+    // The next `n` bytes; empty when fewer are left.
+    [[nodiscard]] std::string_view take(std::size_t n) {
+        if (!ok_ || n > bytes_.size() - offset_) {
+            ok_ = false;
+            return {};
+        }
+        auto const out = bytes_.substr(offset_, n);
+        offset_ += n;
         return out;
     }
-    [[nodiscard]] bool skip(std::size_t n) { return take(n).has_value(); }
+    void skip(std::size_t n) { (void)take(n); }
+    // For a field that reads but cannot be right (a count past any limit): fails the reader
+    // as a short read would.
+    void fail() { ok_ = false; }
 
 private:
-    static std::uint32_t byte(std::string_view b, std::size_t i) {
-        return static_cast<unsigned char>(b[i]);
+    std::uint64_t little_endian(std::size_t width) {
+        std::string_view const b = take(width);
+        std::uint64_t v = 0;
+        for (std::size_t i = b.size(); i > 0; --i)
+            v = (v << 8) | static_cast<unsigned char>(b[i - 1]);
+        return v;
     }
+
     std::string_view bytes_;
+    std::size_t offset_ = 0;
+    bool ok_ = true;
 };
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet

@@ -5,7 +5,7 @@
 #include <string>
 #include <variant>
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 struct Empty {
     bool operator==(const Empty&) const = default;
@@ -26,7 +26,9 @@ struct Boolean {
     bool value = false;
     bool operator==(const Boolean&) const = default;
 };
-// A number shown through a date or time format: days since the workbook's epoch.
+// A number shown through a date or time format: days since 1899-12-30, as the 1900 date
+// system counts them (a workbook in the 1904 system has its serials moved to match), or the
+// length of a duration in days.
 struct DateTime {
     double serial = 0;
     bool operator==(const DateTime&) const = default;
@@ -54,4 +56,4 @@ using Cell = std::variant<Empty, Integer, Float, Text, Boolean, DateTime, DateTi
     return std::holds_alternative<Empty>(cell);
 }
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet

@@ -1,6 +1,6 @@
 #include "services/spreadsheet/cell_reference.h"
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 namespace {
 
@@ -38,4 +38,4 @@ std::optional<CellPosition> parse_cell_reference(std::string_view reference) {
     return CellPosition{*row, column - 1};
 }
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet

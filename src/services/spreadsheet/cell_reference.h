@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 struct CellPosition {
     std::uint64_t row = 0;     // from 0
@@ -17,4 +17,4 @@ struct CellPosition {
 // A positive decimal row number (as in <row r="12">), turned into a row index from 0.
 [[nodiscard]] std::optional<std::uint64_t> parse_row_number(std::string_view text);
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet

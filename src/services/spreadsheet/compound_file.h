@@ -10,7 +10,7 @@
 
 #include "util/result.h"
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 inline constexpr std::string_view kCompoundFileSignature{"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8};
 
@@ -34,14 +34,22 @@ private:
         std::uint64_t size = 0;
     };
 
+    struct Header;  // the fields of the file header that locate everything else
+
     explicit CompoundFile(std::string_view bytes) : bytes_(bytes) {}
     [[nodiscard]] Status load();
+    [[nodiscard]] Result<Header> read_header();
+    [[nodiscard]] Status read_allocation_table(const Header& header);
+    [[nodiscard]] Status read_directory(const Header& header);
+    [[nodiscard]] Status read_mini_stream(const Header& header);
+    [[nodiscard]] static Entry read_entry(std::string_view raw, std::uint16_t major);
     [[nodiscard]] Result<std::string_view> sector(std::uint32_t id) const;
     [[nodiscard]] Result<std::vector<std::uint32_t>> chain(
         std::uint32_t start, const std::vector<std::uint32_t>& table) const;
     [[nodiscard]] Result<std::string> read_chain(std::uint32_t start, std::uint64_t size) const;
     [[nodiscard]] Result<std::string> read_mini_chain(std::uint32_t start,
                                                       std::uint64_t size) const;
+    void collect_root_children();
     [[nodiscard]] const Entry* find_root_stream(std::string_view name) const;
 
     std::string_view bytes_;
@@ -55,4 +63,4 @@ private:
     std::vector<std::uint32_t> root_children_;
 };
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet

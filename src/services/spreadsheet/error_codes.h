@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 [[nodiscard]] inline std::string error_code_text(std::uint8_t code) {
     switch (code) {
@@ -29,4 +29,4 @@ namespace zv::spreadsheet {
     }
 }
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet

@@ -1,6 +1,6 @@
 #include "services/spreadsheet/number_format.h"
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 namespace {
 
@@ -17,6 +17,9 @@ constexpr IdSpan kBuiltinDateFormats[] = {
     {46, 46, FormatKind::Duration}, {47, 47, FormatKind::DateTime}, {50, 58, FormatKind::DateTime},
     {71, 78, FormatKind::DateTime}, {79, 79, FormatKind::Duration}, {80, 81, FormatKind::DateTime},
 };
+
+// 1904-01-01 is day 1462 of the 1900 date system.
+constexpr double k1904DateOffset = 1462;
 
 char lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -85,8 +88,11 @@ FormatKind NumberFormats::style_kind(std::uint32_t style_index) const {
 }
 
 Cell NumberFormats::number_cell(double value, std::uint32_t style_index) const {
-    if (style_kind(style_index) == FormatKind::Number) return Float{value};
+    auto const kind = style_kind(style_index);
+    if (kind == FormatKind::Number) return Float{value};
+    // An elapsed time is the same length in either system.
+    if (kind == FormatKind::DateTime && dates_1904_) return DateTime{value + k1904DateOffset};
     return DateTime{value};
 }
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet

@@ -13,7 +13,7 @@
 #include "services/spreadsheet/xml_stream.h"
 #include "util/text.h"
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 namespace {
 
@@ -363,4 +363,4 @@ Result<std::unique_ptr<Workbook>> open_ods(WorkbookBytes bytes, ZipArchive archi
     return std::unique_ptr<Workbook>(std::move(workbook));
 }
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet

@@ -2,7 +2,7 @@
 
 #include "services/spreadsheet/xml_stream.h"
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 namespace {
 
@@ -116,4 +116,4 @@ Result<std::string> SheetDirectory::part_of(std::string_view sheet_name,
     return parts_[index];
 }
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet

@@ -9,7 +9,7 @@
 
 #include "services/spreadsheet/zip_archive.h"
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 struct Relationship {
     std::string id;
@@ -44,4 +44,4 @@ private:
     std::vector<std::string> parts_;
 };
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet

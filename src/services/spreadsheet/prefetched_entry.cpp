@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 namespace {
 
@@ -68,4 +68,4 @@ Status PrefetchedEntry::stream(const ZipArchive::ChunkSink& sink) {
     }
 }
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet

@@ -14,7 +14,7 @@
 
 #include "services/spreadsheet/zip_archive.h"
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 class PrefetchedEntry {
 public:
@@ -43,4 +43,4 @@ private:
     std::thread worker_;
 };
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet

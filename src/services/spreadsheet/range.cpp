@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 namespace {
 
@@ -153,4 +153,4 @@ Result<Range> RangeBuilder::finish() && {
     return range;
 }
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet

@@ -10,7 +10,7 @@
 #include "services/spreadsheet/cell.h"
 #include "util/result.h"
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 // The largest sheet any of the formats can hold.
 inline constexpr std::uint64_t kMaxSheetRows = 1'048'576;
@@ -83,4 +83,4 @@ private:
 // The refusal of a cell whose text passes kMaxCellTextBytes.
 [[nodiscard]] Failure<std::string> cell_text_too_long(std::uint64_t row, std::uint64_t column);
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet

@@ -8,7 +8,7 @@
 #include "services/spreadsheet/workbook.h"
 #include "services/spreadsheet/zip_archive.h"
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 using WorkbookBytes = std::shared_ptr<const std::string>;
 
@@ -19,4 +19,4 @@ using WorkbookBytes = std::shared_ptr<const std::string>;
 [[nodiscard]] Result<std::unique_ptr<Workbook>> open_ods(WorkbookBytes bytes, ZipArchive archive);
 [[nodiscard]] Result<std::unique_ptr<Workbook>> open_xls(WorkbookBytes bytes);
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet

@@ -8,7 +8,7 @@
 #include "services/spreadsheet/cell.h"
 #include "services/spreadsheet/number_format.h"
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 [[nodiscard]] inline double rk_value(std::uint32_t rk) {
     bool const divided_by_100 = (rk & 1u) != 0;
@@ -29,4 +29,4 @@ namespace zv::spreadsheet {
     return formats.number_cell(rk_value(rk), style);
 }
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet

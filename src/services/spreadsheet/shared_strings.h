@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 class SharedStrings {
 public:
@@ -28,4 +28,4 @@ private:
     std::vector<std::size_t> ends_;
 };
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 namespace {
 
@@ -116,4 +116,4 @@ std::string decode_ooxml_escapes(std::string_view text) {
     return out;
 }
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 void append_utf8(std::string& out, char32_t code_point);
 // `bytes` holds UTF-16LE code units; lone surrogates become U+FFFD.
@@ -16,4 +16,4 @@ void append_utf8(std::string& out, char32_t code_point);
 // "_x000D_" and the like stand for the character with that code; "_x005F_" for "_".
 [[nodiscard]] std::string decode_ooxml_escapes(std::string_view text);
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet

@@ -1,10 +1,11 @@
 #include "services/spreadsheet/workbook.h"
 
+#include "services/spreadsheet/byte_reader.h"
 #include "services/spreadsheet/compound_file.h"
 #include "services/spreadsheet/package_relationships.h"
 #include "services/spreadsheet/readers.h"
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 namespace {
 
@@ -15,6 +16,25 @@ constexpr std::size_t kMaxMimetypeBytes = 256;
 constexpr std::string_view kOdsMimetype = "application/vnd.oasis.opendocument.spreadsheet";
 constexpr char kDefaultXlsxWorkbook[] = "xl/workbook.xml";
 constexpr char kDefaultXlsbWorkbook[] = "xl/workbook.bin";
+
+// Excel 2.x to 4.0 wrote their BIFF2 to BIFF4 records straight into the file, without a
+// compound file around them: such a file begins with its BOF record (type 0x0009, 0x0209 or
+// 0x0409, a few bytes long). A BIFF5/BIFF8 stream (0x0809) outside a compound file is as odd.
+constexpr std::uint16_t kBofTypes[] = {0x0009, 0x0209, 0x0409, 0x0809};
+constexpr std::uint16_t kMaxBofBytes = 20;
+constexpr char kOldExcelFormat[] =
+    "Excel 2.x, 3.0 and 4.0 workbooks (BIFF2 to BIFF4) and xls records outside a compound "
+    "document are not supported";
+
+bool starts_with_bof_record(std::string_view bytes) {
+    ByteReader reader(bytes);
+    auto const type = reader.u16();
+    auto const size = reader.u16();
+    if (!reader.ok()) return false;
+    for (auto const bof : kBofTypes)
+        if (type == bof && size >= 4 && size <= kMaxBofBytes) return true;
+    return false;
+}
 
 bool starts_with(std::string_view bytes, std::string_view prefix) {
     return bytes.substr(0, prefix.size()) == prefix;
@@ -60,7 +80,8 @@ Result<std::unique_ptr<Workbook>> open_workbook(std::string bytes) {
     if (starts_with(*shared, kCompoundFileSignature)) return open_xls(std::move(shared));
     if (starts_with(*shared, kZipSignature) || starts_with(*shared, kEmptyZipSignature))
         return open_package(std::move(shared));
+    if (starts_with_bof_record(*shared)) return fail(kOldExcelFormat);
     return fail(kUnknownFormat);
 }
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet

@@ -1,7 +1,7 @@
 #pragma once
-// A workbook opened from bytes in memory, whatever its kind: xls (compound file with BIFF8),
-// xlsx (Office Open XML), xlsb (binary Office Open) or ods (OpenDocument). The kind is
-// recognised from the content, never from a file name.
+// A workbook opened from bytes in memory, whatever its kind: xls (compound file with BIFF5 or
+// BIFF8), xlsx (Office Open XML), xlsb (binary Office Open) or ods (OpenDocument). The kind
+// is recognised from the content, never from a file name.
 
 #include <memory>
 #include <string>
@@ -11,7 +11,7 @@
 #include "services/spreadsheet/range.h"
 #include "util/result.h"
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 class Workbook {
 public:
@@ -26,4 +26,4 @@ public:
 // The error text for content of no known kind is "Cannot detect file format".
 [[nodiscard]] Result<std::unique_ptr<Workbook>> open_workbook(std::string bytes);
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet

@@ -14,7 +14,7 @@
 #include "services/spreadsheet/shared_strings.h"
 #include "services/spreadsheet/text_codec.h"
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 namespace {
 
@@ -39,11 +39,13 @@ constexpr std::uint32_t kFormulaError = 11;
 constexpr std::uint32_t kSharedStringItem = 19;
 constexpr std::uint32_t kFormat = 44;
 constexpr std::uint32_t kCellStyle = 47;
+constexpr std::uint32_t kWorkbookProperties = 153;
 constexpr std::uint32_t kBundleSheet = 156;
 constexpr std::uint32_t kBeginCellStyles = 617;
 constexpr std::uint32_t kEndCellStyles = 618;
 
 constexpr std::uint32_t kNullStringUnits = 0xFFFFFFFF;
+constexpr std::uint32_t k1904DatesFlag = 0x01;
 
 Status damaged(std::string_view what) {
     return fail("damaged " + std::string(what) + " record");
@@ -74,28 +76,24 @@ struct SheetEntry {
 // BrtBundleSh: hsState, iTabID, strRelID (nullable), strName.
 Status read_bundle_sheet(std::string_view data, std::vector<SheetEntry>& sheets) {
     ByteReader reader(data);
-    if (!reader.skip(8)) return damaged("sheet");
+    reader.skip(8);
     std::string relationship_id;
     auto const units = reader.u32();
-    if (!units) return damaged("sheet");
-    if (*units != kNullStringUnits) {
-        auto const bytes = reader.take(std::size_t{*units} * 2);
-        if (!bytes) return damaged("sheet");
-        relationship_id = utf16le_to_utf8(*bytes);
-    }
+    if (units != kNullStringUnits)
+        relationship_id = utf16le_to_utf8(reader.take(std::size_t{units} * 2));
     auto name = read_wide_string(reader);
-    if (!name) return damaged("sheet");
-    sheets.push_back(SheetEntry{std::move(*name), std::move(relationship_id)});
+    if (!reader.ok()) return damaged("sheet");
+    sheets.push_back(SheetEntry{std::move(name), std::move(relationship_id)});
     return {};
 }
 
 // BrtSSTItem: a RichStr, whose first byte holds flags and whose string follows.
 Status read_shared_string(std::string_view data, SharedStrings& strings) {
     ByteReader reader(data);
-    if (!reader.skip(1)) return damaged("shared string");
+    reader.skip(1);
     auto const text = read_wide_string(reader);
-    if (!text) return damaged("shared string");
-    strings.add(*text);
+    if (!reader.ok()) return damaged("shared string");
+    strings.add(text);
     return {};
 }
 
@@ -120,16 +118,16 @@ private:
         ByteReader reader(data);
         auto const id = reader.u16();
         auto const code = read_wide_string(reader);
-        if (!id || !code) return damaged("number format");
-        formats_.define_format(*id, *code);
+        if (!reader.ok()) return damaged("number format");
+        formats_.define_format(id, code);
         return {};
     }
     Status read_style(std::string_view data) {
         ByteReader reader(data);
-        auto const parent = reader.u16();
+        reader.skip(2);  // the parent style
         auto const format = reader.u16();
-        if (!parent || !format) return damaged("cell style");
-        formats_.add_cell_style(*format);
+        if (!reader.ok()) return damaged("cell style");
+        formats_.add_cell_style(format);
         return {};
     }
 
@@ -147,58 +145,59 @@ public:
         if (r.type == kRowHeader) {
             ByteReader reader(r.data);
             auto const row = reader.u32();
-            if (!row) return damaged("row");
-            row_ = *row;
+            if (!reader.ok()) return damaged("row");
+            row_ = row;
             return {};
         }
         if (r.type > kFormulaError || r.type == kCellBlank) return {};
         ByteReader reader(r.data);
         auto const column = reader.u32();
-        auto const style_bits = reader.u32();
-        if (!column || !style_bits) return damaged("cell");
-        auto cell = read_value(r.type, reader, *style_bits & 0xFFFFFF);
-        if (!cell) return fail("cell " + cell_name(row_, *column) + ": " + cell.error());
-        return cells.add(row_, *column, std::move(*cell));
+        auto const style = reader.u32() & 0xFFFFFF;
+        if (!reader.ok()) return damaged("cell");
+        auto cell = read_value(r.type, reader, style);
+        if (!cell) return fail("cell " + cell_name(row_, column) + ": " + cell.error());
+        return cells.add(row_, column, std::move(*cell));
     }
 
 private:
+    // The cell's value, read after its column and style.
     Result<Cell> read_value(std::uint32_t type, ByteReader& reader, std::uint32_t style) const {
         switch (type) {
             case kCellRk: {
                 auto const rk = reader.u32();
-                if (!rk) return fail("damaged number");
-                return rk_cell(*rk, formats_, style);
+                if (!reader.ok()) return fail("damaged number");
+                return rk_cell(rk, formats_, style);
             }
             case kCellReal:
             case kFormulaNumber: {
                 auto const value = reader.f64();
-                if (!value) return fail("damaged number");
-                return formats_.number_cell(*value, style);
+                if (!reader.ok()) return fail("damaged number");
+                return formats_.number_cell(value, style);
             }
             case kCellBool:
             case kFormulaBool: {
                 auto const value = reader.u8();
-                if (!value) return fail("damaged boolean");
-                return Cell{Boolean{*value != 0}};
+                if (!reader.ok()) return fail("damaged boolean");
+                return Cell{Boolean{value != 0}};
             }
             case kCellError:
             case kFormulaError: {
                 auto const code = reader.u8();
-                if (!code) return fail("damaged error");
-                return Cell{ErrorValue{error_code_text(*code)}};
+                if (!reader.ok()) return fail("damaged error");
+                return Cell{ErrorValue{error_code_text(code)}};
             }
             case kCellString:
             case kFormulaString: {
                 auto text = read_wide_string(reader);
-                if (!text) return fail("damaged string");
-                return Cell{Text{std::move(*text)}};
+                if (!reader.ok()) return fail("damaged string");
+                return Cell{Text{std::move(text)}};
             }
             case kCellSharedString: {
                 auto const index = reader.u32();
-                if (!index) return fail("damaged string");
-                auto const text = strings_.get(*index);
+                if (!reader.ok()) return fail("damaged string");
+                auto const text = strings_.get(index);
                 if (!text)
-                    return fail("shared string " + std::to_string(*index) + " does not exist");
+                    return fail("shared string " + std::to_string(index) + " does not exist");
                 return Cell{Text{std::string(*text)}};
             }
             default:
@@ -225,8 +224,9 @@ public:
         auto content = archive_.read(workbook_part_, kMaxWorkbookPartBytes);
         if (!content) return fail(std::move(content.error()));
         std::vector<SheetEntry> sheets;
-        auto status = parse_records(*content, [&sheets](const Biff12Record& r) -> Status {
+        auto status = parse_records(*content, [this, &sheets](const Biff12Record& r) -> Status {
             if (r.type == kBundleSheet) return read_bundle_sheet(r.data, sheets);
+            if (r.type == kWorkbookProperties) return read_workbook_properties(r.data);
             return {};
         });
         if (!status) return fail(workbook_part_ + ": " + status.error());
@@ -252,6 +252,15 @@ public:
     }
 
 private:
+    // BrtWbProp: its flags say which date system the workbook counts in.
+    Status read_workbook_properties(std::string_view data) {
+        ByteReader reader(data);
+        auto const flags = reader.u32();
+        if (!reader.ok()) return damaged("workbook properties");
+        dates_1904_ = (flags & k1904DatesFlag) != 0;
+        return {};
+    }
+
     Status load_shared_parts() {
         if (shared_loaded_) return {};
         SharedStrings strings;
@@ -273,6 +282,7 @@ private:
                 [&collector](const Biff12Record& record) { return collector.record(record); });
             if (!status) return status;
         }
+        if (dates_1904_) formats.use_1904_dates();
         strings_ = std::move(strings);
         formats_ = std::move(formats);
         shared_loaded_ = true;
@@ -287,6 +297,7 @@ private:
     SharedStrings strings_;
     NumberFormats formats_;
     bool shared_loaded_ = false;
+    bool dates_1904_ = false;
 };
 
 }  // namespace
@@ -300,4 +311,4 @@ Result<std::unique_ptr<Workbook>> open_xlsb(WorkbookBytes bytes, ZipArchive arch
     return std::unique_ptr<Workbook>(std::move(workbook));
 }
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet

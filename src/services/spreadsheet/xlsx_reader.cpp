@@ -18,7 +18,7 @@
 #include "services/spreadsheet/xml_stream.h"
 #include "util/text.h"
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 namespace {
 
@@ -73,12 +73,18 @@ struct SheetEntry {
     std::string relationship_id;
 };
 
-// <sheets><sheet name="..." r:id="..."/></sheets>
+// <workbookPr date1904="1"/><sheets><sheet name="..." r:id="..."/></sheets>
 class WorkbookPartReader final : public XmlHandler {
 public:
     std::vector<SheetEntry> sheets;
+    bool dates_1904 = false;
 
     Status start_element(const XmlName& name, const XmlAttributes& attributes) override {
+        if (name.local == "workbookPr") {
+            auto const flag = attributes.get("date1904");
+            dates_1904 = flag && (*flag == "1" || *flag == "true");
+            return {};
+        }
         if (name.local != "sheet") return {};
         auto const sheet_name = attributes.get("name");
         if (!sheet_name) return fail("a sheet without a name");
@@ -367,6 +373,7 @@ public:
         for (auto& sheet : reader.sheets) {
             sheets_.add(std::move(sheet.name), sheet.relationship_id, relationships_);
         }
+        dates_1904_ = reader.dates_1904;
         return {};
     }
 
@@ -382,6 +389,7 @@ public:
         if (!formats_) {
             auto formats = read_formats(archive_, relationships_);
             if (!formats) return fail(std::move(formats.error()));
+            if (dates_1904_) formats->use_1904_dates();
             formats_ = std::move(*formats);
         }
         std::future<Result<SharedStrings>> strings;
@@ -423,6 +431,7 @@ private:
     WorkbookBytes bytes_;
     ZipArchive archive_;
     std::string workbook_part_;
+    bool dates_1904_ = false;
     std::vector<Relationship> relationships_;
     SheetDirectory sheets_;
     // Read with the first sheet, so that their limits count as the sheet's.
@@ -441,4 +450,4 @@ Result<std::unique_ptr<Workbook>> open_xlsx(WorkbookBytes bytes, ZipArchive arch
     return std::unique_ptr<Workbook>(std::move(workbook));
 }
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstring>
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 namespace {
 
@@ -118,4 +118,4 @@ Status parse_xml(std::string_view document, XmlHandler& handler, XmlNames names)
     return stream.finish();
 }
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet

@@ -12,7 +12,7 @@
 
 #include "util/result.h"
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 // Office Open XML parts are read by local names alone: their namespaces vary between the
 // transitional and strict forms and carry no meaning for the reader. OpenDocument names
@@ -88,4 +88,4 @@ private:
 // Parses a whole document held in memory.
 [[nodiscard]] Status parse_xml(std::string_view document, XmlHandler& handler, XmlNames names);
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 namespace {
 
@@ -92,4 +92,4 @@ Status ZipArchive::stream(std::string_view name, std::size_t limit, const ChunkS
     }
 }
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet

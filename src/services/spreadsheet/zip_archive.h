@@ -12,7 +12,7 @@
 
 #include "util/result.h"
 
-namespace zv::spreadsheet {
+namespace zv::services::spreadsheet {
 
 class ZipArchive {
 public:
@@ -36,4 +36,4 @@ private:
     std::unique_ptr<zip_t, Closer> archive_;
 };
 
-}  // namespace zv::spreadsheet
+}  // namespace zv::services::spreadsheet
