@@ -1,6 +1,6 @@
 # make run: install what is missing, build in Release and start the program.
-# make test: the format check, the sanitizer build (ASan + UBSan) and every test, with a
-# pass/fail summary.
+# make test: the format check, the sanitizer build (ASan + UBSan), the C++ tests, then the web
+# unit and browser tests, with a pass/fail summary.
 # make bench: the benchmarks of bench/ (each registered with CTest under the label "bench").
 
 JOBS ?= $(shell nproc)
@@ -21,6 +21,7 @@ test: setup
 	@status=0; \
 	bash scripts/check_format.sh || status=1; \
 	ctest --test-dir build-asan --output-on-failure -j 4 || status=1; \
+	bash scripts/web-tests.sh build-asan || status=1; \
 	if [ $$status -eq 0 ]; then \
 		echo "make test: PASSED"; \
 	else \

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "api/static_assets.h"
 #include "bare_beast_server.h"
 #include "raw_answer.h"
 #include "support/test_server.h"
@@ -152,12 +153,25 @@ void measure_against_bare(benchmark::State& state, const std::string& target, bo
     state.counters["cpu_us_bare"] = median(rounds.bare_cpu);
 }
 
+// The embedded main script of the web interface, the largest file the first page loads.
+std::string main_script_target() {
+    for (auto const& asset : zv::api::web_asset_table()) {
+        std::string const path(asset.path);
+        if (path.starts_with("assets/index-") && path.ends_with(".js")) return "/" + path;
+    }
+    return "/assets/missing.js";
+}
+
 void BM_HttpHealth(benchmark::State& state) {
     measure_against_bare(state, kHealthTarget, false);
 }
 
 void BM_HttpGuardedGet(benchmark::State& state) {
     measure_against_bare(state, kGuardedTarget, true);
+}
+
+void BM_StaticMainScript(benchmark::State& state) {
+    measure_against_bare(state, main_script_target(), false);
 }
 
 // 32 connections, and 256: far more connections than threads must not collapse the rate.
@@ -172,6 +186,13 @@ BENCHMARK(BM_HttpGuardedGet)
     ->ArgName("connections")
     ->Arg(32)
     ->Arg(256)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(BM_StaticMainScript)
+    ->ArgName("connections")
+    ->Arg(32)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);

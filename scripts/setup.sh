@@ -13,6 +13,7 @@ packages=(
   wrk python3 imagemagick
   libreoffice-writer-nogui poppler-utils fonts-noto-cjk
   libreoffice-calc-nogui xlsx2csv
+  chromium
 )
 
 missing=()
@@ -22,13 +23,25 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+# Node and npm build the web interface; a newer Node installed otherwise is kept.
+command -v node > /dev/null || missing+=(nodejs)
+command -v npm > /dev/null || missing+=(npm)
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -q
+  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-echo "setup: installing ${missing[*]}"
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -q
-"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# The web toolchain (Vite and its Vue plugin) needs Node 20.19 or newer.
+node_version=$(node -p 'process.versions.node')
+if ! node -e 'const [a, b] = process.versions.node.split(".").map(Number); process.exit(a > 20 || (a === 20 && b >= 19) ? 0 : 1)'; then
+  echo "setup: Node $node_version is too old; the web build needs Node 20.19 or newer." >&2
+  echo "setup: install a newer Node (for example from the Node.js project's Debian packages) and run again." >&2
+  exit 1
+fi
+
+bash "$(dirname "$0")/web-deps.sh"

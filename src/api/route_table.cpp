@@ -4,15 +4,11 @@
 #include <iterator>
 
 #include "api/auth.h"
+#include "api/static_assets.h"
 
 namespace zv::api {
 
 namespace {
-
-// Until the web interface is served, every path that no route takes is simply absent.
-http::Reply not_found_fallback(http::Context&) {
-    return http::bare(404);
-}
 
 using RouteGroup = http::RouteTable (*)(const AppState&);
 
@@ -34,7 +30,8 @@ void append(http::RouteTable& all, http::RouteTable group) {
 http::ServerOptions build_server_options(const AppState& state) {
     http::ServerOptions options;
     for (auto const group : kGroups) append(options.routes, group(state));
-    options.fallback = not_found_fallback;
+    options.fallback = serve_web_asset;
+    options.fallback_inline = true;  // stored bytes only, nothing blocks
     options.guard = [state](const http::Request& request, const http::RouteMatch& match) {
         return request_layer(state, request, match);
     };

@@ -407,11 +407,19 @@ private:
             res.insert(header_safe(name), header_safe(value));
         res.keep_alive(keep_alive);
         stream_.expires_after(kWriteTimeout);
+        bool const is_static = !r.static_body.empty();
         if (ex.is_head) {
             // The headers of the GET answer, its Content-Length included, without the body.
             bhttp::response<bhttp::empty_body> head_only(std::move(res.base()));
-            head_only.content_length(r.body.size());
+            head_only.content_length(is_static ? r.static_body.size() : r.body.size());
             auto [ec, n] = co_await bhttp::async_write(stream_, head_only, kNoThrow);
+            co_return !ec;
+        }
+        if (is_static) {
+            bhttp::response<bhttp::span_body<const char>> view(std::move(res.base()));
+            view.body() = {r.static_body.data(), r.static_body.size()};
+            view.prepare_payload();
+            auto [ec, n] = co_await bhttp::async_write(stream_, view, kNoThrow);
             co_return !ec;
         }
         res.body() = std::move(r.body);

@@ -15,6 +15,9 @@ struct Response {
     unsigned status = 200;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    // Bytes that outlive every request (data of the executable); sent instead of `body`
+    // without being copied.
+    std::string_view static_body;
 
     Response& header(std::string name, std::string value) {
         headers.emplace_back(std::move(name), std::move(value));

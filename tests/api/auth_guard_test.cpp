@@ -47,8 +47,8 @@ TEST(AuthGuard, WithPasswordGuardsApiPathsButThePublicOnes) {
              {"GET", "/api/nothing-here", {{"Authorization", token}}, 401},
              // The cookie is for the uploads tree only.
              {"GET", "/api/nothing-here", {{"Cookie", "corvath_token=" + token}}, 401},
-             {"GET", "/API/nothing-here", {}, 404},  // not under "/api/": never checked
-             {"GET", "/index.html", {}, 404},
+             {"GET", "/API/nothing-here", {}, 200},  // not under "/api/": never checked, the page
+             {"GET", "/index.html", {}, 200},  // the web interface is never checked
          }) {
         auto const res = server.request(c.method, c.path, "", c.headers);
         EXPECT_EQ(res.status, c.status) << c.method << " " << c.path;

@@ -64,16 +64,15 @@ TEST(CoreRoutes, ThePathDecidesBeforeTheMethod) {
     }
 }
 
-TEST(CoreRoutes, EveryOtherPathFallsBackToABare404) {
+TEST(CoreRoutes, EveryOtherApiPathFallsBackToABare404) {
     TestServer server;
-    for (auto const* path : {"/api/nothing-here", "/api/deals/", "/api/health/", "/", "/index.html",
-                             "/uploads/", "/api/he%61lth"}) {
+    for (auto const* path : {"/api/nothing-here", "/api/deals/", "/api/health/", "/api/he%61lth"}) {
         auto const res = server.get(path);
         EXPECT_EQ(res.status, 404u) << path;
         EXPECT_EQ(res.body, "") << path;
         EXPECT_EQ(res.header("Content-Type"), "") << path;
     }
-    EXPECT_EQ(server.request("BREW", "/pot").status, 404u);
+    EXPECT_EQ(server.request("BREW", "/api/pot").status, 404u);
 }
 
 }  // namespace
