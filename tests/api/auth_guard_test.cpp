@@ -48,7 +48,7 @@ TEST(AuthGuard, WithPasswordGuardsApiPathsButThePublicOnes) {
              // The cookie is for the uploads tree only.
              {"GET", "/api/nothing-here", {{"Cookie", "corvath_token=" + token}}, 401},
              {"GET", "/API/nothing-here", {}, 200},  // not under "/api/": never checked, the page
-             {"GET", "/index.html", {}, 200},  // the web interface is never checked
+             {"GET", "/index.html", {}, 200},        // the web interface is never checked
          }) {
         auto const res = server.request(c.method, c.path, "", c.headers);
         EXPECT_EQ(res.status, c.status) << c.method << " " << c.path;
