@@ -182,6 +182,17 @@ test('a company logo is cropped on the stage and uploaded as PNG', async () => {
   assert.ok(Math.abs(w - 100 / scale) <= 3 && Math.abs(h - 130 / scale) <= 3, expected)
   await screenshot(page, 'logo-crop')
 
+  // A refused upload shows the server's message in the dialog, which stays open.
+  let refuse = true
+  await page.route('**/api/companies/*/logo', (route) => {
+    if (!refuse) return route.continue()
+    refuse = false
+    return route.fulfill({ status: 400, contentType: 'application/json', body: '{"code":400,"data":null,"message":"不支持的图片格式"}' })
+  })
+  await dialog.locator('text=使用此裁剪').click()
+  await dialog.locator('.error-line', { hasText: '不支持的图片格式' }).waitFor()
+  assert.equal(await dialog.locator('.crop-output').innerText(), expected)
+
   await dialog.locator('text=使用此裁剪').click()
   await page.locator('.toast', { hasText: 'LOGO 已按选区裁剪保存' }).waitFor()
   const src = await page.locator('.logo-cell img').first().getAttribute('src')

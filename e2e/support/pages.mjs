@@ -1,3 +1,5 @@
+import { openPage } from './browser.mjs'
+
 // Small steps the page tests share.
 export async function waitForTitle(page, title) {
   await page.locator('.page-title', { hasText: title }).waitFor()
@@ -31,4 +33,11 @@ export async function tableTexts(page) {
 // The width and height of a PNG's header.
 export function pngSize(bytes) {
   return { width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20) }
+}
+
+// The settings page (or its about panel) opened in a fresh context, once its frame is shown.
+export async function openSettingsPage(browser, app, path = '/settings', options) {
+  const page = await openPage(browser, app, path, options)
+  await waitForTitle(page, '设置')
+  return page
 }
