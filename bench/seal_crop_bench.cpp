@@ -3,8 +3,6 @@
 // a child process relative to the decoded image.
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 // clang-format off
@@ -17,11 +15,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "peak_memory.h"
 #include "services/seal_image/process_seal_image.h"
 #include "support/temp_dir.h"
 
@@ -137,6 +135,25 @@ void BM_SealCrop945(benchmark::State& state) {
 }
 BENCHMARK(BM_SealCrop945)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
+// The largest print size the page offers (200 mm, 4724 x 4724 pixels), which the crop's work
+// budget must let through; the counter is that work against the budget.
+void BM_SealCrop200mm(benchmark::State& state) {
+    constexpr unsigned kLargestPx = 4724;
+    auto const& w = workspace();
+    auto const target = w.dir / "seals" / "final" / "2.png";
+    auto const options = whole_photo();
+    for (auto _ : state) {
+        auto result = si::produce_seal_png(w.photo, options, {kLargestPx, kLargestPx}, target);
+        if (!result) {
+            state.SkipWithError(result.error().message.c_str());
+            return;
+        }
+    }
+    auto const plan = si::plan_render(kPhotoWidth, kPhotoHeight, options, {kLargestPx, kLargestPx});
+    state.counters["work_per_budget"] = plan.work / si::kMaxRenderWork;
+}
+BENCHMARK(BM_SealCrop200mm)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 void BM_ImageMagickLanczos945(benchmark::State& state) {
     auto const& w = workspace();
     auto const convert = imagemagick_convert();
@@ -155,52 +172,19 @@ void BM_ImageMagickLanczos945(benchmark::State& state) {
 }
 BENCHMARK(BM_ImageMagickLanczos945)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
-std::size_t status_kib(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0) return std::stoul(line.substr(std::string(key).size()));
-    return 0;
-}
-
-// In a forked child: memory the parent freed is handed back to the system and the peak is
-// reset, so the growth of the peak over the resident set is what one crop needs.
-[[noreturn]] void measure_in_child(int out, const fs::path& photo, const fs::path& target) {
-    ::malloc_trim(0);
-    { std::ofstream("/proc/self/clear_refs") << "5"; }
-    std::size_t const before = status_kib("VmRSS:");
-    auto result = si::produce_seal_png(photo, whole_photo(), {kSealPx, kSealPx}, target);
-    std::size_t const peak = status_kib("VmHWM:");
-    std::string const text = result ? std::to_string(peak > before ? peak - before : 0) : "";
-    [[maybe_unused]] auto const written = ::write(out, text.data(), text.size());
-    ::_exit(result ? 0 : 1);
-}
-
 void BM_SealCropPeakMemory(benchmark::State& state) {
     auto const& w = workspace();
     double growth_kib = 0;
     for (auto _ : state) {
-        int pipe_fds[2];
-        if (::pipe(pipe_fds) != 0) {
-            state.SkipWithError("no pipe");
-            return;
-        }
-        pid_t const child = ::fork();
-        if (child == 0) {
-            ::close(pipe_fds[0]);
-            measure_in_child(pipe_fds[1], w.photo, w.dir / "peak.png");
-        }
-        ::close(pipe_fds[1]);
-        std::array<char, 64> text{};
-        auto const n = ::read(pipe_fds[0], text.data(), text.size() - 1);
-        ::close(pipe_fds[0]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        if (child < 0 || n <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        auto const growth = zv::bench::peak_growth_kib([&] {
+            return static_cast<bool>(si::produce_seal_png(w.photo, whole_photo(),
+                                                          {kSealPx, kSealPx}, w.dir / "peak.png"));
+        });
+        if (!growth) {
             state.SkipWithError("the measuring child failed");
             return;
         }
-        growth_kib = std::stod(text.data());
+        growth_kib = static_cast<double>(*growth);
     }
     double const decoded_kib = kPhotoWidth * kPhotoHeight * 4 / 1024.0;
     state.counters["peak_MiB"] = growth_kib / 1024.0;

@@ -83,7 +83,10 @@ test('selection with the head box, single and batch delete', async () => {
 
 test('a batch over 500 ids shows the server refusal and deletes nothing', async () => {
   const deal = await makeDeal(ctx.app, { items: [] })
-  await ctx.app.api('POST', `/deals/${deal.id}/generate`, { types: Array(501).fill('quotation') })
+  // One request makes at most 100 documents.
+  for (const count of [100, 100, 100, 100, 100, 1]) {
+    await ctx.app.api('POST', `/deals/${deal.id}/generate`, { types: Array(count).fill('quotation') })
+  }
   const before = (await ctx.app.list('documents')).length
   const page = await openPage(ctx.browser, ctx.app, '/documents')
   page.on('dialog', (dialog) => dialog.accept())

@@ -29,6 +29,9 @@ constexpr char kUpgradePassword[] = "UPDATE settings SET value = ?1 WHERE key = 
 constexpr char kLoginRequired[] = "需要登录";
 constexpr char kWrongPassword[] = "密码错误";
 constexpr char kCrossSiteRefused[] = "跨站请求被拒绝";
+// Password checks (Argon2id, tens of megabytes each) at most this many at once, on threads of
+// their own.
+constexpr std::size_t kPasswordChecksAtOnce = 2;
 constexpr unsigned kUnauthorized = 401;
 constexpr unsigned kForbidden = 403;
 
@@ -97,6 +100,7 @@ http::Reply login(const AppState& state, http::Context& ctx) {
         if (!is_password_hash(*stored)) upgrade_legacy_password(pool, *stored, *password);
     }
 
+    state.login_throttle->succeeded(ctx.request().peer);
     std::string token = uuid_v4();
     state.tokens->insert(token, TokenStore::Clock::now() + kTokenLifetime);
     auto const lifetime = kTokenLifetime.count();
@@ -149,11 +153,17 @@ bool guard_reads_database(const http::Request& request, const http::RouteMatch& 
 }
 
 http::RouteTable auth_routes(const AppState& state) {
+    auto const throttle = state.login_throttle;
     return {
         {.method = "POST",
          .path = "/api/auth/login",
          .handler = with_state(state, login),
-         .access = http::Access::Public},
+         .access = http::Access::Public,
+         .lane = std::make_shared<http::WorkLane>(kPasswordChecksAtOnce),
+         .admission_delay =
+             [throttle](const http::Request& request) {
+                 return throttle->admit(request.peer, LoginThrottle::Clock::now());
+             }},
         {.method = "GET",
          .path = "/api/auth/status",
          .handler = with_state(state, auth_status),

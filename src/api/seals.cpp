@@ -37,6 +37,9 @@ constexpr char kNameField[] = "name";
 constexpr char kCompanyField[] = "company_id";
 constexpr std::array<std::string_view, 4> kSealExtensions = {"png", "jpg", "jpeg", "webp"};
 constexpr char kDefaultKind[] = "other";
+// Crops decode and resample whole images: this many at once, on threads of their own, so that
+// a burst of crops never takes the workers of the other routes.
+constexpr std::size_t kCropsAtOnce = 4;
 constexpr char kRawFolder[] = "seals/raw";
 constexpr char kRawPathFormat[] = "seals/raw/{}.{}";
 
@@ -287,7 +290,8 @@ http::RouteTable seal_routes(const AppState& state) {
         {.method = "DELETE", .path = "/api/seals/:id", .handler = with_state(state, delete_seal)},
         {.method = "POST",
          .path = "/api/seals/:id/crop",
-         .handler = with_state(state, seal_group::crop_seal)},
+         .handler = with_state(state, seal_group::crop_seal),
+         .lane = std::make_shared<http::WorkLane>(kCropsAtOnce)},
         {.method = "GET",
          .path = "/api/document-seals",
          .handler = with_state(state, seal_group::list_document_seals)},

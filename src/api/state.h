@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "api/login_throttle.h"
 #include "api/server_config.h"
 #include "api/token_store.h"
 #include "db/pool.h"
@@ -22,6 +23,7 @@ struct AppState {
     std::shared_ptr<db::Pool> db;
     std::shared_ptr<TokenStore> tokens;
     std::shared_ptr<DownloadMap> downloads;
+    std::shared_ptr<LoginThrottle> login_throttle = std::make_shared<LoginThrottle>();
 };
 
 }  // namespace zv::api

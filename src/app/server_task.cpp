@@ -10,6 +10,7 @@
 #include "app/startup.h"
 #include "db/database.h"
 #include "http/server.h"
+#include "platform/platform.h"
 #include "services/restore.h"
 
 namespace zv::app {
@@ -77,7 +78,11 @@ void run_server(std::shared_ptr<api::ServerConfig> config,
         return;
     }
 
-    http::Server server(api::build_server_options(state));
+    // Every connection is a descriptor: take all the system allows, and cap the connections
+    // below it so that the database and the uploads always find one.
+    auto options = api::build_server_options(state);
+    options.max_connections = http::connection_cap_for(platform::raise_open_file_limit());
+    http::Server server(std::move(options));
     auto const address = bind_address_from_settings(**pool);
     auto const port = bind_with_fallback(server, address, config->port.load());
     if (!port) return;

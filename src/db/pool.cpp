@@ -6,7 +6,10 @@ namespace zv::db {
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
+// A statement waits this long for another connection's write to end: longer than the longest
+// write the server accepts (a 10 MiB import, a generation of 100 documents), so that the
+// user's own saves wait their turn instead of failing.
+constexpr int kBusyTimeoutMs = 30'000;
 constexpr char kConnectionPragmas[] = "PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON;";
 constexpr char kHealthCheckSql[] = "SELECT 1";
 constexpr std::chrono::milliseconds kShortestReapInterval{1'000};

@@ -2,6 +2,7 @@
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -33,6 +34,11 @@ constexpr std::size_t kLingerChunk = 16 * 1024;
 constexpr unsigned kPayloadTooLarge = 413;
 constexpr unsigned kHeaderTooLarge = 431;
 constexpr char kBodyTooLarge[] = "Failed to buffer the request body: length limit exceeded";
+constexpr unsigned kServiceUnavailable = 503;
+constexpr char kBodiesInFlight[] =
+    "Failed to buffer the request body: too many bodies in flight, try again later";
+// A body that does not fit the shared budget looks for room this often.
+constexpr auto kBodyBudgetPoll = std::chrono::milliseconds(20);
 constexpr char kUnexpectedFailure[] = "处理请求失败";
 
 constexpr auto kNoThrow = net::as_tuple(net::use_awaitable);
@@ -77,7 +83,14 @@ std::optional<Target> split_target(std::string_view target) {
                   std::string(target.substr(question + 1))};
 }
 
+// A request names one host: with two, the host checks and the handler could each read
+// another one.
+bool has_one_host_at_most(const HeaderParser::value_type& head) {
+    return head.count(bhttp::field::host) <= 1;
+}
+
 std::optional<Request> to_request(const HeaderParser::value_type& head) {
+    if (!has_one_host_at_most(head)) return std::nullopt;
     auto target = split_target(head.target());
     if (!target) return std::nullopt;
     Request request;
@@ -117,6 +130,13 @@ auto last_resort(F&& f) noexcept -> std::invoke_result_t<F&> {
     }
 }
 
+// The peer's address as text, "" when the socket cannot tell.
+std::string peer_of(const net::ip::tcp::socket& socket) {
+    beast::error_code ec;
+    auto const endpoint = socket.remote_endpoint(ec);
+    return ec ? std::string() : endpoint.address().to_string();
+}
+
 // Runs `f` on the worker pool and resumes the caller on its own connection afterwards.
 template <class F>
 net::awaitable<std::invoke_result_t<F&>> on_worker(net::thread_pool& pool, F& f) {
@@ -127,8 +147,20 @@ net::awaitable<std::invoke_result_t<F&>> on_worker(net::thread_pool& pool, F& f)
 
 class Session {
 public:
-    Session(const ServingContext& serving, net::ip::tcp::socket socket)
-        : serving_(serving), stream_(std::move(socket)) {}
+    Session(const ServingContext& serving, net::ip::tcp::socket socket,
+            std::shared_ptr<ConnectionSlot> slot)
+        : serving_(serving),
+          peer_(peer_of(socket)),
+          stream_(std::move(socket)),
+          slot_(std::move(slot)) {
+        slot_->attach(&stream_);
+    }
+    ~Session() {
+        slot_->detach();
+        serving_.connections.leave(*slot_);
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
 
     net::awaitable<void> run() {
         while (true) {
@@ -148,7 +180,10 @@ private:
         parser.header_limit(kHeaderLimit);
         parser.body_limit(boost::none);  // the route's own limit is applied below
         stream_.expires_after(kHeaderTimeout);
+        // Waiting for a request, the connection may be closed to make room for another.
+        slot_->set_idle(true);
         auto [ec, n] = co_await bhttp::async_read_header(stream_, buffer_, parser, kNoThrow);
+        slot_->set_idle(false);
         if (ec) co_return co_await refuse_malformed(ec);
 
         auto const& head = parser.get();
@@ -159,6 +194,7 @@ private:
         ex.expects_continue = beast::iequals(head[bhttp::field::expect], "100-continue");
         auto request = to_request(head);
         if (!request) co_return co_await answer(ex, bare(400), false, Next::LingerClose);
+        request->peer = peer_;
 
         RouteMatch match = serving_.router.match(request->method, request->path);
         if (fits_one_trip(parser, match, *request))
@@ -180,13 +216,20 @@ private:
         }
 
         const Route& route = *match.route;
+        std::optional<ByteBudget::Reservation> held;  // the body's share, until it is answered
         if (!parser.is_done()) {
+            held = co_await reserve_body(parser, route.body_limit);
+            if (!held) {
+                Response busy = plain_text(kServiceUnavailable, kBodiesInFlight);
+                co_return co_await answer(ex, std::move(busy), false, Next::LingerClose);
+            }
             auto body = co_await read_body(parser, ex, route.body_limit);
             if (!body) co_return Next::LingerClose;
             request->body = std::move(*body);
         }
+        co_await admit(route, *request);
         Context ctx(*request, std::move(match.params));
-        Response r = co_await run_handler(route.handler, ctx, route.inline_handler);
+        Response r = co_await run_handler(route, ctx);
         co_return co_await answer(ex, std::move(r), ex.keep_alive, Next::Close);
     }
 
@@ -226,12 +269,13 @@ private:
 
     net::awaitable<Next> guard_and_handle(const Exchange& ex, const Request& request,
                                           RouteMatch match) {
+        co_await admit(*match.route, request);
         auto call = [&]() -> Response {
             if (auto refusal = call_guard(request, match)) return std::move(*refusal);
             Context ctx(request, std::move(match.params));
             return call_handler(match.route->handler, ctx);
         };
-        Response r = co_await on_worker(serving_.workers, call);
+        Response r = co_await on_worker(pool_for(*match.route), call);
         co_return co_await answer(ex, std::move(r), ex.keep_alive, Next::Close);
     }
 
@@ -247,6 +291,49 @@ private:
         auto call = [&] { return call_handler(handler, ctx); };
         if (inline_run) co_return call();
         co_return co_await on_worker(serving_.workers, call);
+    }
+
+    net::awaitable<Response> run_handler(const Route& route, Context& ctx) {
+        auto call = [&] { return call_handler(route.handler, ctx); };
+        if (route.inline_handler) co_return call();
+        co_return co_await on_worker(pool_for(route), call);
+    }
+
+    [[nodiscard]] net::thread_pool& pool_for(const Route& route) const {
+        return route.lane ? route.lane->pool() : serving_.workers;
+    }
+
+    // The route's own wait before its handler, spent on a timer, not on a thread.
+    net::awaitable<void> admit(const Route& route, const Request& request) {
+        if (!route.admission_delay) co_return;
+        auto const delay = last_resort_delay(route, request);
+        if (delay <= std::chrono::milliseconds::zero()) co_return;
+        net::steady_timer timer(stream_.get_executor(), delay);
+        (void)co_await timer.async_wait(kNoThrow);
+    }
+
+    [[nodiscard]] static std::chrono::milliseconds last_resort_delay(const Route& route,
+                                                                     const Request& request) {
+        try {
+            return route.admission_delay(request);
+        } catch (...) {
+            return std::chrono::milliseconds::zero();
+        }
+    }
+
+    // The share of the shared body budget that the body may take: its length, or the route's
+    // limit for a chunked body. Waits for room a while; nullopt when there was none.
+    net::awaitable<std::optional<ByteBudget::Reservation>> reserve_body(const HeaderParser& parser,
+                                                                        std::size_t limit) {
+        auto const length = parser.content_length();
+        std::uint64_t const bytes = length ? std::min<std::uint64_t>(*length, limit) : limit;
+        auto const deadline = std::chrono::steady_clock::now() + serving_.options.body_budget_wait;
+        while (true) {
+            if (auto held = serving_.bodies.try_reserve(bytes)) co_return held;
+            if (std::chrono::steady_clock::now() >= deadline) co_return std::nullopt;
+            net::steady_timer timer(stream_.get_executor(), kBodyBudgetPoll);
+            (void)co_await timer.async_wait(kNoThrow);
+        }
     }
 
     // The body of a route, within its limit; nullopt once the refusal has been answered.
@@ -295,6 +382,9 @@ private:
     net::awaitable<bool> discard_body(HeaderParser& parser) {
         if (auto const length = parser.content_length(); length && *length > kJsonBodyLimit)
             co_return false;
+        auto const held = serving_.bodies.try_reserve(std::min<std::uint64_t>(
+            parser.content_length().value_or(kJsonBodyLimit), kJsonBodyLimit));
+        if (!held) co_return false;
         BodyParser body_parser(std::move(parser));
         body_parser.body_limit(kJsonBodyLimit);
         stream_.expires_after(kBodyTimeout);
@@ -353,14 +443,17 @@ private:
     }
 
     const ServingContext& serving_;
+    std::string const peer_;
     beast::tcp_stream stream_;
     beast::flat_buffer buffer_;
+    std::shared_ptr<ConnectionSlot> slot_;
 };
 
 }  // namespace
 
-net::awaitable<void> serve_connection(const ServingContext& serving, net::ip::tcp::socket socket) {
-    Session session(serving, std::move(socket));
+net::awaitable<void> serve_connection(const ServingContext& serving, net::ip::tcp::socket socket,
+                                      std::shared_ptr<ConnectionSlot> slot) {
+    Session session(serving, std::move(socket), std::move(slot));
     try {
         co_await session.run();
     } catch (...) {

@@ -6,8 +6,10 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/thread_pool.hpp>
 
+#include "http/connection_registry.h"
 #include "http/router.h"
 #include "http/server.h"
+#include "util/byte_budget.h"
 
 namespace zv::http {
 
@@ -16,9 +18,13 @@ struct ServingContext {
     const ServerOptions& options;
     const Router& router;
     boost::asio::thread_pool& workers;  // handlers that may block run here
+    ConnectionRegistry& connections;
+    ByteBudget& bodies;  // request bodies in flight, all connections together
 };
 
+// `slot` is the connection's place in serving.connections, left when the connection ends.
 [[nodiscard]] boost::asio::awaitable<void> serve_connection(const ServingContext& serving,
-                                                            boost::asio::ip::tcp::socket socket);
+                                                            boost::asio::ip::tcp::socket socket,
+                                                            std::shared_ptr<ConnectionSlot> slot);
 
 }  // namespace zv::http

@@ -14,6 +14,7 @@ struct Request {
     std::string query;   // the raw query string without "?", empty when there is none
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    std::string peer;  // the client's IP address as text, "" when unknown
 
     // The first header of that name (case-insensitive), empty when absent.
     [[nodiscard]] std::string_view header(std::string_view name) const;

@@ -2,16 +2,21 @@
 // One row of the route table: a method, a path pattern, the handler, who may call it and its
 // body limit.
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "http/context.h"
+#include "http/work_lane.h"
 
 namespace zv::http {
 
 using Handler = std::function<Reply(Context&)>;
+// How long a request waits, without holding any thread, before its handler runs.
+using AdmissionDelay = std::function<std::chrono::milliseconds(const Request&)>;
 
 inline constexpr std::size_t kJsonBodyLimit = 2 * 1024 * 1024;     // 2 MiB
 inline constexpr std::size_t kUploadFileLimit = 10 * 1024 * 1024;  // 10 MiB
@@ -29,6 +34,9 @@ struct Route {
     std::size_t body_limit = kJsonBodyLimit;
     // Handlers that never block (no database, no files) run on the I/O thread itself.
     bool inline_handler = false;
+    // Heavy handlers run on a lane of their own instead of the shared workers.
+    std::shared_ptr<WorkLane> lane{};
+    AdmissionDelay admission_delay{};
 };
 
 using RouteTable = std::vector<Route>;

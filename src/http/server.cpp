@@ -26,6 +26,9 @@ namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
 constexpr std::size_t kMinWorkers = 8;
+// Descriptors kept free of connections: the database and its journal, uploads being read or
+// written, logs, the update client.
+constexpr std::uint64_t kReservedDescriptors = 64;
 // After an accept failure (such as running out of descriptors) wait before the next try.
 constexpr auto kAcceptRetryDelay = std::chrono::milliseconds(50);
 
@@ -43,8 +46,10 @@ struct Server::Impl {
           worker_threads(options.worker_threads ? options.worker_threads
                                                 : std::max(kMinWorkers, 2 * processors())),
           ioc(std::make_unique<net::io_context>(static_cast<int>(io_threads))),
-          workers(std::make_unique<net::thread_pool>(worker_threads)) {
-        serving.emplace(ServingContext{options, router, *workers});
+          workers(std::make_unique<net::thread_pool>(worker_threads)),
+          connections(options.max_connections),
+          bodies(options.body_budget) {
+        serving.emplace(ServingContext{options, router, *workers, connections, bodies});
     }
 
     ~Impl() {
@@ -68,9 +73,15 @@ struct Server::Impl {
                 continue;
             }
             boost::system::error_code ignored;
-            socket.set_option(tcp::no_delay(true), ignored);
             auto const executor = socket.get_executor();
-            net::co_spawn(executor, serve_connection(*serving, std::move(socket)), net::detached);
+            auto slot = connections.admit(executor);
+            if (!slot) {
+                socket.close(ignored);  // at the cap with every connection busy
+                continue;
+            }
+            socket.set_option(tcp::no_delay(true), ignored);
+            net::co_spawn(executor, serve_connection(*serving, std::move(socket), std::move(slot)),
+                          net::detached);
         }
     }
 
@@ -89,6 +100,8 @@ struct Server::Impl {
         }
         // Jobs in flight finish; their answers go nowhere once the context has stopped.
         if (workers) workers->join();
+        for (auto const& route : options.routes)
+            if (route.lane) route.lane->pool().join();
     }
 
     ServerOptions options;
@@ -97,12 +110,21 @@ struct Server::Impl {
     std::size_t worker_threads;
     std::unique_ptr<net::io_context> ioc;
     std::unique_ptr<net::thread_pool> workers;
+    ConnectionRegistry connections;
+    ByteBudget bodies;
     std::optional<ServingContext> serving;
     std::optional<tcp::acceptor> acceptor;
     std::vector<std::thread> threads;
     std::mutex mutex;
     bool stopped = false;
 };
+
+std::size_t connection_cap_for(std::uint64_t open_file_limit) {
+    std::uint64_t const cap = open_file_limit > 2 * kReservedDescriptors
+                                  ? open_file_limit - kReservedDescriptors
+                                  : open_file_limit / 2;
+    return static_cast<std::size_t>(std::max<std::uint64_t>(cap, 1));
+}
 
 Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 

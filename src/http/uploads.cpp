@@ -58,6 +58,9 @@ Reply serve_upload(const fs::path& uploads_root, Context& ctx) {
     Response response;
     response.header("Content-Type", std::string(content_type_for(relative)));
     response.header("Cache-Control", "no-cache");
+    // An uploaded file is served as the type its name says, never as what a browser might
+    // sniff from its bytes (an "image" that is really a page).
+    response.header("X-Content-Type-Options", "nosniff");
     response.body = std::move(*bytes);
     return response;
 }

@@ -76,6 +76,10 @@ void open_in_browser(const std::string& url);
 [[nodiscard]] Result<std::filesystem::path> executable_path();
 [[nodiscard]] std::uint32_t process_id();
 
+// Raises this process's limit of open files (sockets included) as far as the system lets it
+// without privileges; the limit in effect afterwards.
+[[nodiscard]] std::uint64_t raise_open_file_limit();
+
 // Starts a program without a console, with standard streams connected to nothing and no other
 // descriptor inherited; the caller does not wait for it. An empty working folder keeps ours.
 [[nodiscard]] Result<std::uint32_t> start_hidden(const std::filesystem::path& program,

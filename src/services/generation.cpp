@@ -26,6 +26,7 @@ constexpr char kInsertSql[] =
 constexpr char kDealFailed[] = "查询业务单失败";
 constexpr char kDealMissing[] = "业务单不存在";
 constexpr char kUnknownType[] = "未知的单证类型: {}";
+constexpr char kTooManyTypes[] = "一次最多生成 {} 份单证";
 constexpr char kDateFailed[] = "读取日期失败";
 constexpr char kStoreFailed[] = "生成单据失败";
 
@@ -117,6 +118,8 @@ Result<std::vector<PlannedDocument>, AppError> plan_documents(
             planned.push_back({std::string(type), *sequence_type_of(type)});
         return planned;
     }
+    if (requested.size() > kMaxRequestedTypes)
+        return fail(bad_request(fmt::format(kTooManyTypes, kMaxRequestedTypes)));
     planned.reserve(requested.size());
     for (auto const& type : requested) {
         auto sequence = sequence_type_of(type);

@@ -23,8 +23,13 @@ struct PlannedDocument {
     std::string_view sequence_type;
 };
 
+// One request makes at most this many documents (duplicates count), so that one small body
+// cannot hold the database's write lock for minutes.
+inline constexpr std::size_t kMaxRequestedTypes = 100;
+
 // The requested types in order, duplicates kept; the common set when none is requested.
-// An element that is no document type: 400 "未知的单证类型: {}" naming it as sent.
+// More than kMaxRequestedTypes: 400 "一次最多生成 100 份单证". An element that is no document
+// type: 400 "未知的单证类型: {}" naming it as sent.
 [[nodiscard]] Result<std::vector<PlannedDocument>, AppError> plan_documents(
     const std::vector<std::string>& requested);
 

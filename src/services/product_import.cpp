@@ -28,6 +28,26 @@ constexpr char kInsertProduct[] =
     "net_weight, volume, packing)\n"
     "             VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)";
 
+// Rows go in this many per statement; the rest of a file one by one.
+constexpr std::size_t kBatchRows = 64;
+constexpr std::size_t kProductColumns = 10;
+
+// "INSERT ... VALUES (?1,...,?10),(?11,...,?20),..." for kBatchRows rows.
+const std::string& batch_insert_sql() {
+    static std::string const sql = [] {
+        std::string text(kInsertProduct, std::string_view(kInsertProduct).find("VALUES") + 7);
+        std::size_t parameter = 1;
+        for (std::size_t row = 0; row < kBatchRows; ++row) {
+            text += row == 0 ? "(" : ",(";
+            for (std::size_t column = 0; column < kProductColumns; ++column)
+                text += (column == 0 ? "?" : ",?") + std::to_string(parameter++);
+            text += ")";
+        }
+        return text;
+    }();
+    return sql;
+}
+
 // Below 2^53 every whole double is an exact integer.
 constexpr double kExactIntegerLimit = 9007199254740992.0;
 
@@ -226,21 +246,39 @@ Result<ImportRows, AppError> read_import_file(std::string_view file_name, std::s
     return rows;
 }
 
+// Rows were read and checked before the transaction opens; inside it, only inserts run, a
+// batch of rows per statement, so the write lock is held as briefly as the rows allow.
 Result<ImportResult, AppError> insert_products(db::Connection& conn, const ImportRows& rows) {
     auto transaction = db::Transaction::begin(conn);
     if (!transaction) return fail(step_failed(kBeginFailed, transaction.error()));
     auto insert = conn.prepare_cached(kInsertProduct);
     if (!insert) return fail(step_failed(kInsertProductFailed, insert.error()));
+    auto batch_insert = conn.prepare_cached(batch_insert_sql());
+    if (!batch_insert) return fail(step_failed(kInsertProductFailed, batch_insert.error()));
 
     std::int64_t imported = 0;
+    std::vector<ProductCells> batch;
+    batch.reserve(kBatchRows);
+    // Dropping the transaction on a failure rolls back every product of the file.
+    auto const run = [&](db::Statement& statement) -> Result<void, AppError> {
+        statement.reset();
+        for (auto const& product : batch) bind_product(statement, product);
+        if (auto done = statement.run(); !done)
+            return fail(step_failed(kInsertProductFailed, done.error()));
+        imported += static_cast<std::int64_t>(batch.size());
+        batch.clear();
+        return {};
+    };
     auto cursor = rows.cursor();
     while (auto const product = cursor.next()) {
-        insert->reset();
-        bind_product(*insert, *product);
-        auto done = insert->run();
-        // Dropping the transaction rolls back every product of the file.
-        if (!done) return fail(step_failed(kInsertProductFailed, done.error()));
-        ++imported;
+        batch.push_back(*product);
+        if (batch.size() < kBatchRows) continue;
+        if (auto done = run(*batch_insert); !done) return fail(std::move(done).error());
+    }
+    auto const rest = std::move(batch);
+    for (auto const& product : rest) {
+        batch.assign(1, product);
+        if (auto done = run(*insert); !done) return fail(std::move(done).error());
     }
     auto committed = transaction->commit();
     if (!committed) return fail(step_failed(kCommitFailed, committed.error()));

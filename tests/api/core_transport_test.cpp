@@ -83,6 +83,9 @@ TEST(Transport, MalformedRequestsAre400AndClosed) {
              {"GET /api/health HTTP/1.1\r\n" + host + "Content-Length: abc\r\n\r\n", 400},
              {"GET /api/health HTTP/1.1\r\n" + host + "Bad Header\r\n\r\n", 400},
              {"GET api/health HTTP/1.1\r\n" + host + "\r\n", 400},
+             // Two hosts, the same twice or two different ones.
+             {"GET /api/health HTTP/1.1\r\n" + host + host + "\r\n", 400},
+             {"GET /api/health HTTP/1.1\r\n" + host + "Host: evil.example\r\n\r\n", 400},
              {"GET /api/health HTTP/1.1\r\n" + host + "X-Big: " + std::string(40000, 'a') +
                   "\r\n\r\n",
               431},

@@ -43,6 +43,7 @@ TEST_F(Uploads, ServesStoredFilesWithTheirTypeAndNoCache) {
         EXPECT_EQ(res.status, 200u) << c.path;
         EXPECT_EQ(res.header("Content-Type"), c.type) << c.path;
         EXPECT_EQ(res.header("Cache-Control"), "no-cache") << c.path;
+        EXPECT_EQ(res.header("X-Content-Type-Options"), "nosniff") << c.path;
         EXPECT_EQ(res.body, c.body) << c.path;
     }
 }

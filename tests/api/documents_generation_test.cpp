@@ -89,6 +89,27 @@ TEST_F(GenerationApi, RefusalsStoreNothingAndUseNoNumber) {
     EXPECT_EQ(preview("QT"), "QT-2026-000001");
 }
 
+TEST_F(GenerationApi, AtMostAHundredTypesPerRequestDuplicatesCounted) {
+    auto const deal = insert_deal(server, "many");
+    Json const hundred{{"types", std::vector<std::string>(100, "cs")}};
+    auto const made = generate(server, deal, hundred);
+    ASSERT_EQ(made.status, 200u) << made.body;
+    EXPECT_EQ(made.json()["data"].size(), 100u);
+
+    // One more, even of a type that exists, is refused before anything is written.
+    Json const too_many{{"types", std::vector<std::string>(101, "quotation")}};
+    auto const refused = generate(server, deal, too_many);
+    EXPECT_EQ(refused.status, 400u);
+    EXPECT_EQ(refused.json(),
+              (Json{{"code", 400}, {"data", nullptr}, {"message", "一次最多生成 100 份单证"}}));
+    auto const hostile =
+        generate(server, deal, Json{{"types", std::vector<std::string>(50'000, "pi")}});
+    EXPECT_EQ(hostile.status, 400u);
+    EXPECT_EQ(count_rows(server, "documents"), 100);
+    EXPECT_EQ(preview("QT"), "QT-2026-000001");
+    EXPECT_EQ(preview("PI"), "PI-2026-000001");
+}
+
 TEST_F(GenerationApi, AFailedInsertRollsBackEveryDocumentAndNumber) {
     auto const deal = insert_deal(server, "third fails");
     exec_sql(server,

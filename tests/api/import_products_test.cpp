@@ -91,6 +91,29 @@ TEST(ImportProductsApi, ImportsTheWorkbooksLibreOfficeWrites) {
     }
 }
 
+// Rows go in batches; a file of two full batches and a rest keeps every row, in file order.
+TEST(ImportProductsApi, BatchesKeepEveryRowInFileOrder) {
+    TestServer server;
+    std::string csv = "名称,规格,HS,单位,单价\n";
+    Json expected = Json::array();
+    for (int i = 0; i < 64 * 2 + 3; ++i) {
+        std::string const number = std::to_string(i);
+        std::string name = "P";
+        name += number;
+        csv += name + ",s,h,u," + number + ".5\n";
+        expected.push_back(name);
+    }
+    csv += ",skipped\n";
+    auto r = import_file(server, "many.csv", csv);
+    ASSERT_EQ(r.status, 200u) << r.body;
+    EXPECT_EQ(r.json()["data"], (Json{{"imported", 131}, {"skipped", 1}}));
+    EXPECT_EQ(product_names(server), expected);
+    auto const last =
+        query_rows(server, "SELECT unit_price, spec_model FROM products WHERE name = 'P130'");
+    EXPECT_EQ(last[0]["unit_price"], 130.5);
+    EXPECT_EQ(last[0]["spec_model"], "s");
+}
+
 // An Excel 95 workbook in the simplified Chinese code page: header row 名称, 单价 in column B.
 TEST(ImportProductsApi, ImportsExcel95Workbooks) {
     using namespace biff5;
@@ -137,6 +160,14 @@ TEST(ImportProductsApi, RefusesFilesItCannotImportAndStoresNothing) {
         R"(<table:table table:name="S"><table:table-row table:number-rows-repeated="1048576">)"
         R"(<table:table-cell table:number-columns-repeated="16384" office:value-type="string"><text:p>x</text:p></table:table-cell>)"
         R"(</table:table-row></table:table>)");
+    // 16384 repeats of one mebibyte of blanks, in a few hundred bytes.
+    std::string const repeated_text = build_ods(
+        R"(<table:table table:name="S"><table:table-row><table:table-cell )"
+        R"(table:number-columns-repeated="16384" office:value-type="string"><text:p>)"
+        R"(<text:s text:c="1048576"/></text:p></table:table-cell></table:table-row></table:table>)");
+    std::string const long_name = build_ods(
+        R"(<table:table table:name="S"><table:table-row><table:table-cell office:value-type="string">)"
+        R"(<text:p><text:s text:c="1048576"/>x</text:p></table:table-cell></table:table-row></table:table>)");
     std::string const empty_first = build_xlsx(
         {{{"Empty", ""}, {"Data", R"(<row><c t="inlineStr"><is><t>A</t></is></c></row>)"}},
          "",
@@ -176,6 +207,10 @@ TEST(ImportProductsApi, RefusesFilesItCannotImportAndStoresNothing) {
         {"bomb.xlsx", bomb, 400, "读取工作表失败: "},
         {"corner.xlsx", far_corner, 400, "读取工作表失败: "},
         {"repeats.xls", repeats, 400, "读取工作表失败: "},
+        {"repeated-text.xls", repeated_text, 400,
+         "读取工作表失败: content.xml: sheet holds more than 134217728 bytes of text"},
+        {"long-name.xls", long_name, 400,
+         "读取工作表失败: content.xml: cell A1 holds more than 1048576 bytes of text"},
     };
     TestServer server;
     for (auto const& c : cases) {

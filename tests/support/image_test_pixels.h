@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "services/seal_image/rgba_image.h"
@@ -33,6 +34,15 @@ inline std::vector<Pixel> pixels_of(const services::seal_image::RgbaImage& image
         out.push_back({p[0], p[1], p[2], p[3]});
     }
     return out;
+}
+
+// Every byte, alpha included, from a seeded generator.
+inline services::seal_image::RgbaImage random_image(std::uint32_t width, std::uint32_t height,
+                                                    unsigned seed) {
+    std::mt19937 gen(seed);
+    services::seal_image::RgbaImage image(width, height);
+    for (std::size_t i = 0; i < image.byte_size(); ++i) image.data()[i] = gen() & 0xFF;
+    return image;
 }
 
 // One channel of a one-row (or one-column) image.

@@ -13,14 +13,17 @@ namespace zv::test {
 using namespace zv::api;
 namespace {
 
-// "METHOD path access body-limit inline", one row a line, in table order.
+// "METHOD path access body-limit runs-on", one row a line, in table order; runs-on is inline,
+// worker, or lane (threads of the route's own).
 std::string listing(const http::RouteTable& routes) {
     std::string out;
     for (auto const& route : routes) {
         out += route.method + " " + route.path + " ";
         out += route.access == http::Access::Public ? "public" : "login";
-        out += " " + std::to_string(route.body_limit) + " ";
-        out += route.inline_handler ? "inline" : "worker";
+        out += ' ';
+        out += std::to_string(route.body_limit);
+        out += ' ';
+        out += route.inline_handler ? "inline" : route.lane ? "lane" : "worker";
         out += "\n";
     }
     return out;

@@ -30,7 +30,7 @@ TEST(Pool, EveryConnectionHasWalForeignKeysAndTheBusyTimeout) {
     for (Connection* conn : {&**first, &**second}) {
         EXPECT_EQ(scalar(*conn, "PRAGMA journal_mode"), "wal");
         EXPECT_EQ(scalar(*conn, "PRAGMA foreign_keys"), "1");
-        EXPECT_EQ(scalar(*conn, "PRAGMA busy_timeout"), "5000");
+        EXPECT_EQ(scalar(*conn, "PRAGMA busy_timeout"), "30000");
     }
 }
 

@@ -10,13 +10,6 @@ namespace {
 
 namespace si = zv::services::seal_image;
 
-si::RgbaImage random_image(std::uint32_t w, std::uint32_t h, unsigned seed) {
-    std::mt19937 gen(seed);
-    si::RgbaImage image(w, h);
-    for (std::size_t i = 0; i < image.byte_size(); ++i) image.data()[i] = gen() & 0xFF;
-    return image;
-}
-
 // A one-row image whose four channels all carry `values`.
 si::RgbaImage grey_row(const std::vector<int>& values) {
     std::vector<Pixel> pixels;

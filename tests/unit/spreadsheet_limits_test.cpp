@@ -69,6 +69,59 @@ TEST(SpreadsheetLimits, RefusesHugeRepeatsInOds) {
         "holds more than 1048576 bytes of text");
 }
 
+// Repeats are weighed with their text before any copy is made: 16384 cells of 1 MiB of
+// blanks each would be 16 GiB.
+TEST(SpreadsheetLimits, RefusesRepeatedTextBeforeCopyingIt) {
+    auto table = [](const std::string& rows) {
+        return build_ods("<table:table table:name=\"S\">" + rows + "</table:table>");
+    };
+    std::string const mebibyte_cell =
+        R"(office:value-type="string"><text:p><text:s text:c="1048576"/></text:p></table:table-cell>)";
+    std::string const wide =
+        table(R"(<table:table-row><table:table-cell table:number-columns-repeated="16384" )" +
+              mebibyte_cell + "</table:table-row>");
+    EXPECT_LT(wide.size(), 1000u);
+    expect_refused(wide, "sheet holds more than 134217728 bytes of text");
+    // Rows repeat the text of their cells likewise.
+    expect_refused(table(R"(<table:table-row table:number-rows-repeated="200"><table:table-cell )" +
+                         mebibyte_cell + "</table:table-row>"),
+                   "sheet holds more than 134217728 bytes of text");
+    // Within the caps, a repeated row is stored once per row.
+    auto workbook = services::spreadsheet::open_workbook(table(
+        R"(<table:table-row table:number-rows-repeated="3"><table:table-cell table:number-columns-repeated="2" office:value-type="string"><text:p>ab</text:p></table:table-cell></table:table-row>)"));
+    ASSERT_TRUE(workbook) << workbook.error();
+    auto range = (*workbook)->worksheet_range("S");
+    ASSERT_TRUE(range) << range.error();
+    EXPECT_EQ(range->cells().size(), 6u);
+    EXPECT_EQ(describe(range->at(2, 1)), "text:ab");
+}
+
+TEST(SpreadsheetLimits, OneCellsTextAndNumberAreCapped) {
+    std::string const long_text(services::spreadsheet::kMaxCellTextBytes + 1, 'n');
+    // In an ods attribute, and in an xlsx inline string: the shared cap names the cell.
+    expect_refused(
+        build_ods(R"(<table:table table:name="S"><table:table-row><table:table-cell/>)"
+                  R"(<table:table-cell office:value-type="string" office:string-value=")" +
+                  long_text + R"("/></table:table-row></table:table>)"),
+        "cell B1 holds more than 1048576 bytes of text");
+    expect_refused(build_xlsx({{{"S", R"(<row r="3"><c r="C3" t="inlineStr"><is><t>)" + long_text +
+                                          "</t></is></c></row>"}},
+                               "",
+                               ""}),
+                   "cell C3 holds more than 1048576 bytes of text");
+    expect_refused(build_ods(R"(<table:table table:name="S"><table:table-row><table:table-cell )"
+                             R"(office:value-type="float" office:value=")" +
+                             std::string(2000, '1') + R"("/></table:table-row></table:table>)"),
+                   "cell A1: number text longer than 1024 bytes");
+    // Exactly the cap is still a cell.
+    auto workbook = services::spreadsheet::open_workbook(
+        build_ods(R"(<table:table table:name="S"><table:table-row><table:table-cell )"
+                  R"(office:value-type="string" office:string-value=")" +
+                  long_text.substr(1) + R"("/></table:table-row></table:table>)"));
+    ASSERT_TRUE(workbook) << workbook.error();
+    EXPECT_TRUE((*workbook)->worksheet_range("S"));
+}
+
 TEST(SpreadsheetLimits, EmptyRepeatsOnlyMoveThePosition) {
     auto const file = build_ods(
         R"(<table:table table:name="S"><table:table-row table:number-rows-repeated="4000000000"><table:table-cell table:number-columns-repeated="4000000000"/></table:table-row>)"

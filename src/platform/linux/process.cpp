@@ -1,5 +1,6 @@
 // This process and the children it starts without waiting for them.
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <system_error>
@@ -18,6 +19,17 @@ Result<std::filesystem::path> executable_path() {
     auto path = std::filesystem::read_symlink(kOwnExecutableLink, error);
     if (error) return fail(error.message());
     return path;
+}
+
+std::uint64_t raise_open_file_limit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+    return static_cast<std::uint64_t>(limit.rlim_cur);
 }
 
 std::uint32_t process_id() {

@@ -1,6 +1,6 @@
 // JPEG through libjpeg-turbo. Its errors arrive by longjmp, so every libjpeg call sits in a
-// function whose only locals are trivially destructible. A file that ends early is damaged
-// here, not padded with grey as libjpeg would do by itself.
+// function whose only locals are trivially destructible. A file whose data is corrupt or ends
+// early is damaged here, not patched up with grey as libjpeg would do by itself.
 
 // clang-format off
 #include <cstddef>
@@ -29,10 +29,30 @@ void on_error_exit(j_common_ptr cinfo) {
     std::longjmp(errors->jump, 1);
 }
 
-// Warnings are dropped, except the one for data that ends before the image does.
-void on_message(j_common_ptr cinfo, int level) {
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) on_error_exit(cinfo);
+// The warnings by which libjpeg reports scan data it had to guess at.
+[[nodiscard]] bool is_corrupt_data(int code) {
+    switch (code) {
+        case JWRN_ARITH_BAD_CODE:
+        case JWRN_BOGUS_PROGRESSION:
+        case JWRN_EXTRANEOUS_DATA:
+        case JWRN_HIT_MARKER:
+        case JWRN_HUFF_BAD_CODE:
+        case JWRN_JPEG_EOF:
+        case JWRN_MUST_RESYNC:
+        case JWRN_NOT_SEQUENTIAL:
+            return true;
+        default:
+            return false;
+    }
 }
+
+// Other warnings (an unknown JFIF revision or Adobe transform) and trace messages are dropped.
+void on_message(j_common_ptr cinfo, int level) {
+    if (level < 0 && is_corrupt_data(cinfo->err->msg_code)) on_error_exit(cinfo);
+}
+
+// Coefficient bytes per block: 64 coefficients of 16 bits.
+constexpr std::uint64_t kBlockBytes = 64 * 2;
 
 class JpegReader {
 public:
@@ -62,6 +82,18 @@ public:
         width = cinfo_.image_width;
         height = cinfo_.image_height;
         return true;
+    }
+
+    // A file of several scans keeps every component's coefficients while it is decoded.
+    [[nodiscard]] std::uint64_t coefficient_bytes() const {
+        if (!jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&cinfo_))) return 0;
+        std::uint64_t total = 0;
+        for (int c = 0; c < cinfo_.num_components; ++c) {
+            auto const& comp = cinfo_.comp_info[c];
+            total +=
+                std::uint64_t{comp.width_in_blocks + 1} * (comp.height_in_blocks + 1) * kBlockBytes;
+        }
+        return total;
     }
 
     [[nodiscard]] bool read_pixels(RgbaImage& image) {
@@ -106,6 +138,14 @@ private:
 };
 
 }  // namespace
+
+Result<ImageHeader> read_jpeg_header(std::string_view bytes) {
+    JpegReader reader(bytes);
+    JDIMENSION width = 0;
+    JDIMENSION height = 0;
+    if (!reader.read_header(width, height)) return fail(reader.error());
+    return ImageHeader{width, height, reader.coefficient_bytes()};
+}
 
 Result<RgbaImage> decode_jpeg(std::string_view bytes) {
     JpegReader reader(bytes);

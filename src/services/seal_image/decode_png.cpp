@@ -1,12 +1,13 @@
-// PNG through libpng's progressive-free reader. libpng reports errors by longjmp, so every
-// libpng call sits in a function whose only locals are trivially destructible.
+// PNG through libpng's progressive-free reader, row by row straight into the image (a table of
+// row pointers for a very tall image would outweigh its pixels). libpng reports errors by
+// longjmp, so every libpng call sits in a function whose only locals are trivially
+// destructible.
 
 #include <png.h>
 
 #include <csetjmp>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "services/seal_image/decode.h"
 
@@ -45,18 +46,21 @@ public:
         if (color == PNG_COLOR_TYPE_GRAY || color == PNG_COLOR_TYPE_GRAY_ALPHA)
             png_set_gray_to_rgb(png_);
         if ((color & PNG_COLOR_MASK_ALPHA) == 0) png_set_filler(png_, 0xFF, PNG_FILLER_AFTER);
-        png_set_interlace_handling(png_);
+        passes_ = png_set_interlace_handling(png_);
         png_read_update_info(png_, info_);
         return true;
     }
 
-    [[nodiscard]] bool read_pixels(RgbaImage& image, std::vector<png_bytep>& rows) {
+    // Each pass of an interlaced image fills in more pixels of the same rows.
+    [[nodiscard]] bool read_pixels(RgbaImage& image) {
         if (setjmp(png_jmpbuf(png_))) return false;
         if (png_get_rowbytes(png_, info_) != image.stride()) {
             error_ = kUnexpectedLayout;
             return false;
         }
-        png_read_image(png_, rows.data());
+        for (int pass = 0; pass < passes_; ++pass)
+            for (png_uint_32 y = 0; y < image.height(); ++y)
+                png_read_row(png_, image.row(y), nullptr);
         png_read_end(png_, nullptr);
         return true;
     }
@@ -79,10 +83,20 @@ private:
     std::size_t offset_ = 0;
     png_structp png_ = nullptr;
     png_infop info_ = nullptr;
+    int passes_ = 1;
     std::string error_;
 };
 
 }  // namespace
+
+Result<ImageHeader> read_png_header(std::string_view bytes) {
+    PngReader reader(bytes);
+    if (!reader.usable()) return fail("cannot start the PNG decoder");
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    if (!reader.read_header(width, height)) return fail(reader.error());
+    return ImageHeader{width, height, 0};
+}
 
 Result<RgbaImage> decode_png(std::string_view bytes) {
     PngReader reader(bytes);
@@ -93,9 +107,7 @@ Result<RgbaImage> decode_png(std::string_view bytes) {
     if (!fits_image_budget(width, height)) return fail(too_large_text(width, height));
 
     RgbaImage image(width, height);
-    std::vector<png_bytep> rows(height);
-    for (png_uint_32 y = 0; y < height; ++y) rows[y] = image.row(y);
-    if (!reader.read_pixels(image, rows)) return fail(reader.error());
+    if (!reader.read_pixels(image)) return fail(reader.error());
     return image;
 }
 

@@ -7,6 +7,7 @@
 
 #include "db/query.h"
 #include "services/seal_image/decode.h"
+#include "services/seal_image/pixel_budget.h"
 #include "services/seal_image/png_encode.h"
 #include "services/seal_image/print_size.h"
 #include "services/seal_image/seal_locks.h"
@@ -27,6 +28,10 @@ constexpr char kNoRawImage[] = "原图不存在，请重新上传";
 constexpr char kPrintTooLarge[] = "打印尺寸过大";
 constexpr char kDecodeFailed[] = "解码图片失败";
 constexpr char kSaveFailed[] = "保存成品图失败";
+constexpr char kSizeChanged[] = "the image data does not match its header";
+
+// What the PNG encoder holds while it writes (zlib's window and hash tables, a row or two).
+constexpr std::uint64_t kEncoderBytes = 1024 * 1024;
 
 // The seal's raw image path; "" when the column holds no text.
 [[nodiscard]] Result<std::string, AppError> read_source_path(db::Pool& pool, std::int64_t seal_id) {
@@ -60,17 +65,38 @@ nlohmann::json SealCropResult::to_json() const {
 
 Result<CropRect, AppError> produce_seal_png(const std::filesystem::path& source,
                                             const CropOptions& options, PixelSize target,
-                                            const std::filesystem::path& destination) {
-    auto decoded = decode_image_file(source);
+                                            const std::filesystem::path& destination,
+                                            PixelBudget& budget) {
+    auto bytes = read_image_bytes(source);
+    if (!bytes) return fail(step_failed(kDecodeFailed, bytes.error()));
+    std::string const extension = extension_of(source);
+    auto header = read_image_header(extension, *bytes);
+    if (!header) return fail(step_failed(kDecodeFailed, header.error()));
+
+    RenderPlan const plan = plan_render(header->width, header->height, options, target);
+    if (plan.work > kMaxRenderWork) return fail(bad_request(kPrintTooLarge));
+    std::uint64_t const needed = std::uint64_t{header->width} * header->height * kChannels +
+                                 header->decoder_bytes + plan.work_bytes + kEncoderBytes;
+    auto reservation = budget.reserve(needed);
+    if (!reservation) return fail(step_failed(kDecodeFailed, reservation.error()));
+
+    auto decoded = decode_by_extension(extension, *bytes);
     if (!decoded) return fail(step_failed(kDecodeFailed, decoded.error()));
-    RenderedSeal rendered = render_seal(std::move(*decoded), options, target);
+    if (decoded->width() != header->width || decoded->height() != header->height)
+        return fail(step_failed(kDecodeFailed, kSizeChanged));
+    bytes->clear();
+    bytes->shrink_to_fit();
 
     std::error_code ec;
     std::filesystem::create_directories(destination.parent_path(), ec);
     if (ec) return fail(step_failed(kCreateFolderFailed, ec.message()));
-    if (auto written = write_png_atomically(rendered.image, destination); !written)
-        return fail(step_failed(kSaveFailed, written.error()));
-    return rendered.used;
+    auto writer = PngFileWriter::open(destination, target.width, target.height);
+    if (!writer) return fail(step_failed(kSaveFailed, writer.error()));
+    auto const into_file = [&](const std::uint8_t* row) { return (*writer)->write_row(row); };
+    auto written = render_seal_rows(std::move(*decoded), options, plan, into_file);
+    if (written) written = (*writer)->finish();
+    if (!written) return fail(step_failed(kSaveFailed, written.error()));
+    return plan.used;
 }
 
 Result<SealCropResult, AppError> process_seal_image(db::Pool& pool,

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "db/pool.h"
+#include "services/seal_image/pixel_budget.h"
 #include "services/seal_image/render.h"
 #include "util/app_error.h"
 #include "util/result.h"
@@ -26,11 +27,13 @@ struct SealCropResult {
 };
 
 // The file side of a crop: decodes `source` (by its extension), renders it at `target` pixels
-// and replaces `destination` as a whole. Errors are the crop's own 500s.
-[[nodiscard]] Result<CropRect, AppError> produce_seal_png(const std::filesystem::path& source,
-                                                          const CropOptions& options,
-                                                          PixelSize target,
-                                                          const std::filesystem::path& destination);
+// and replaces `destination` as a whole. The work is planned from the image's header first: a
+// crop whose work would exceed kMaxRenderWork is refused (400 "打印尺寸过大"), and the memory
+// it needs is reserved from `budget` before any pixel is decoded. Other errors are the crop's
+// own 500s.
+[[nodiscard]] Result<CropRect, AppError> produce_seal_png(
+    const std::filesystem::path& source, const CropOptions& options, PixelSize target,
+    const std::filesystem::path& destination, PixelBudget& budget = PixelBudget::shared());
 
 // The whole crop of one seal. `uploads` is the uploads folder of the data folder.
 [[nodiscard]] Result<SealCropResult, AppError> process_seal_image(

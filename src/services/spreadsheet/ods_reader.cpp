@@ -1,6 +1,7 @@
 // OpenDocument spreadsheets: every sheet is a table:table in content.xml. Rows and cells
 // carry repeat counts; repeated empty cells and rows only move the position, repeated values
-// are stored one by one under the range's limits.
+// are stored one by one under the range's limits, which are checked for the whole repeat
+// before the first copy is made.
 
 #include <algorithm>
 #include <optional>
@@ -18,7 +19,8 @@ namespace {
 
 constexpr std::size_t kMaxContentBytes = 256u * 1024 * 1024;
 constexpr std::size_t kMaxManifestBytes = 1u * 1024 * 1024;
-constexpr std::size_t kMaxCellTextBytes = 1u * 1024 * 1024;
+// No number needs more digits than this (the longest exact double has about 770).
+constexpr std::size_t kMaxNumberTextBytes = 1024;
 constexpr char kContentPart[] = "content.xml";
 constexpr char kManifestPart[] = "META-INF/manifest.xml";
 
@@ -128,6 +130,7 @@ public:
             row_repeat_ = repeat_count(attributes.get(kTableNs, "number-rows-repeated"));
             column_ = 0;
             row_cells_.clear();
+            row_text_bytes_ = 0;
         } else if (is_cell(name)) {
             start_cell(attributes);
         }
@@ -212,16 +215,16 @@ private:
         return {};
     }
 
-    Status text_too_long() const {
-        return fail("cell " + cell_name(row_, column_) + " holds more than " +
-                    std::to_string(kMaxCellTextBytes) + " bytes of text");
-    }
+    Status text_too_long() const { return cell_text_too_long(row_, column_); }
 
     Result<Cell> make_cell() {
         auto const& p = pending_;
         if (p.extended_type == "error") return Cell{ErrorValue{text_}};
         std::string_view const type = p.value_type;
         if (type == "float" || type == "percentage" || type == "currency") {
+            if (p.value && p.value->size() > kMaxNumberTextBytes)
+                return fail("number text longer than " + std::to_string(kMaxNumberTextBytes) +
+                            " bytes");
             auto const number = p.value ? parse_f64(*p.value) : std::nullopt;
             if (!number) return fail("invalid number " + p.value.value_or(""));
             return Cell{Float{*number}};
@@ -251,10 +254,15 @@ private:
             if (column_ + pending_.repeat > kMaxSheetColumns)
                 return fail("cell " + cell_name(row_, column_) + " repeats beyond the sheet's " +
                             std::to_string(kMaxSheetColumns) + " columns");
-            auto status = cells.expect_more(row_cells_.size() + pending_.repeat);
+            std::uint64_t const text = cell_text_bytes(*cell);
+            if (text > kMaxCellTextBytes) return text_too_long();
+            std::uint64_t const repeated_text = text * pending_.repeat;
+            auto status = cells.expect_more(row_cells_.size() + pending_.repeat,
+                                            row_text_bytes_ + repeated_text);
             if (!status) return status;
             for (std::uint64_t k = 0; k < pending_.repeat; ++k)
                 row_cells_.emplace_back(column_ + k, *cell);
+            row_text_bytes_ += repeated_text;
         }
         column_ = advanced(column_, pending_.repeat);
         return {};
@@ -265,11 +273,14 @@ private:
             if (row_ + row_repeat_ > kMaxSheetRows)
                 return fail("row " + std::to_string(row_ + 1) + " repeats beyond the sheet's " +
                             std::to_string(kMaxSheetRows) + " rows");
-            auto status = cells.expect_more(row_cells_.size() * row_repeat_);
+            auto status =
+                cells.expect_more(row_cells_.size() * row_repeat_, row_text_bytes_ * row_repeat_);
             if (!status) return status;
+            // The last copy takes the row's own cells.
             for (std::uint64_t k = 0; k < row_repeat_; ++k) {
-                for (auto const& [column, cell] : row_cells_) {
-                    auto added = cells.add(row_ + k, column, cell);
+                bool const last = k + 1 == row_repeat_;
+                for (auto& [column, cell] : row_cells_) {
+                    auto added = cells.add(row_ + k, column, last ? std::move(cell) : cell);
                     if (!added) return added;
                 }
             }
@@ -286,6 +297,7 @@ private:
     std::uint64_t row_repeat_ = 1;
     std::uint64_t column_ = 0;
     std::vector<std::pair<std::uint64_t, Cell>> row_cells_;
+    std::uint64_t row_text_bytes_ = 0;  // of row_cells_
     PendingCell pending_;
     std::string text_;
     int paragraphs_ = 0;

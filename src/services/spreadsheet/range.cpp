@@ -13,14 +13,6 @@ constexpr std::size_t kMaxTextBytes = 128u * 1024 * 1024;
 // The rectangle is never built, but callers may walk it row by row: keep that walk bounded.
 constexpr std::uint64_t kMaxRectangleCells = std::uint64_t{1} << 26;
 
-std::size_t text_size(const Cell& cell) {
-    if (auto const* t = std::get_if<Text>(&cell)) return t->value.size();
-    if (auto const* d = std::get_if<DateTimeText>(&cell)) return d->value.size();
-    if (auto const* d = std::get_if<DurationText>(&cell)) return d->value.size();
-    if (auto const* e = std::get_if<ErrorValue>(&cell)) return e->code.size();
-    return 0;
-}
-
 bool before(const PlacedCell& a, const PlacedCell& b) {
     return a.row != b.row ? a.row < b.row : a.column < b.column;
 }
@@ -46,6 +38,19 @@ Failure<std::string> too_many_cells() {
 
 std::string cell_name(std::uint64_t row, std::uint64_t column) {
     return column_name(column) + std::to_string(row + 1);
+}
+
+std::size_t cell_text_bytes(const Cell& cell) {
+    if (auto const* t = std::get_if<Text>(&cell)) return t->value.size();
+    if (auto const* d = std::get_if<DateTimeText>(&cell)) return d->value.size();
+    if (auto const* d = std::get_if<DurationText>(&cell)) return d->value.size();
+    if (auto const* e = std::get_if<ErrorValue>(&cell)) return e->code.size();
+    return 0;
+}
+
+Failure<std::string> cell_text_too_long(std::uint64_t row, std::uint64_t column) {
+    return fail("cell " + cell_name(row, column) + " holds more than " +
+                std::to_string(kMaxCellTextBytes) + " bytes of text");
 }
 
 Range::Range(std::vector<PlacedCell> cells) : cells_(std::move(cells)) {
@@ -92,14 +97,17 @@ const Cell& Range::at(std::uint32_t row_index, std::uint32_t column_index) const
 }
 
 Status RangeBuilder::fill_text(std::size_t index, std::string_view text) {
+    auto& placed = cells_.at(index);
+    if (text.size() > kMaxCellTextBytes) return cell_text_too_long(placed.row, placed.column);
     text_bytes_ += text.size();
     if (text_bytes_ > kMaxTextBytes) return too_much_text();
-    cells_.at(index).value = Text{std::string(text)};
+    placed.value = Text{std::string(text)};
     return {};
 }
 
-Status RangeBuilder::expect_more(std::uint64_t count) const {
+Status RangeBuilder::expect_more(std::uint64_t count, std::uint64_t text_bytes) const {
     if (count > kMaxCells - cells_.size()) return too_many_cells();
+    if (text_bytes > kMaxTextBytes - text_bytes_) return too_much_text();
     return {};
 }
 
@@ -108,7 +116,9 @@ Status RangeBuilder::add(std::uint64_t row, std::uint64_t column, Cell value) {
     if (row >= kMaxSheetRows || column >= kMaxSheetColumns)
         return fail("cell " + cell_name(row, column) + " lies beyond the sheet's limits");
     if (cells_.size() >= kMaxCells) return too_many_cells();
-    text_bytes_ += text_size(value);
+    std::size_t const text = cell_text_bytes(value);
+    if (text > kMaxCellTextBytes) return cell_text_too_long(row, column);
+    text_bytes_ += text;
     if (text_bytes_ > kMaxTextBytes) return too_much_text();
     PlacedCell placed{static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(column),
                       std::move(value)};

@@ -15,6 +15,8 @@ namespace zv::services::spreadsheet {
 // The largest sheet any of the formats can hold.
 inline constexpr std::uint64_t kMaxSheetRows = 1'048'576;
 inline constexpr std::uint64_t kMaxSheetColumns = 16'384;
+// The most text one cell may hold: no product name or code comes near it.
+inline constexpr std::size_t kMaxCellTextBytes = 1024 * 1024;
 
 struct PlacedCell {
     std::uint32_t row = 0;     // absolute, from 0
@@ -61,8 +63,9 @@ public:
     [[nodiscard]] std::size_t size() const { return cells_.size(); }
     // Gives the text cell at `index` (counted in adding order) its text.
     [[nodiscard]] Status fill_text(std::size_t index, std::string_view text);
-    // Fails at once when `count` more cells would pass the limit, before any is made.
-    [[nodiscard]] Status expect_more(std::uint64_t count) const;
+    // Fails at once when `count` more cells, holding `text_bytes` of text in all, would pass
+    // the limits, before any is made.
+    [[nodiscard]] Status expect_more(std::uint64_t count, std::uint64_t text_bytes = 0) const;
     [[nodiscard]] Result<Range> finish() &&;
 
 private:
@@ -73,5 +76,11 @@ private:
 
 // "A1"-style name of a cell, for messages.
 [[nodiscard]] std::string cell_name(std::uint64_t row, std::uint64_t column);
+
+// The bytes of text a cell holds (text, date or duration text, error code); 0 for the others.
+[[nodiscard]] std::size_t cell_text_bytes(const Cell& cell);
+
+// The refusal of a cell whose text passes kMaxCellTextBytes.
+[[nodiscard]] Failure<std::string> cell_text_too_long(std::uint64_t row, std::uint64_t column);
 
 }  // namespace zv::services::spreadsheet
