@@ -31,7 +31,7 @@ struct Hostile {
 };
 
 // 1,000,000 x 134 cropped whole to 4 x 846 mm; 16384 x 8192 turned by 90 degrees to 40 mm;
-// the same turned to 200 mm, with no pre-shrinking at all.
+// the same turned to 200 mm, with no pre-shrinking at all (beyond the work budget).
 constexpr Hostile kStrip{"strip.png", 1'000'000, 134, 0, {94, 19984}};
 constexpr Hostile kTurned{"turned.png", 16384, 8192, 90, {945, 945}};
 constexpr Hostile kTurnedLarge{"turned.png", 16384, 8192, 90, {4724, 4724}};
@@ -68,19 +68,28 @@ si::CropOptions options_of(const Hostile& h) {
     return options;
 }
 
+// Times one crop and measures its peak; a crop refused by the work budget (400 "打印尺寸过大",
+// the answer for work beyond it) is timed as well.
 void run_hostile(benchmark::State& state, const Hostile& h) {
     auto const source = source_of(h);
     auto const target = bench_dir() / "final.png";
     double seconds = 0;
+    unsigned status = 200;
     for (auto _ : state) {
         auto const start = std::chrono::steady_clock::now();
         auto result = si::produce_seal_png(source, options_of(h), h.target, target);
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!result) {
+        status = result ? 200 : result.error().status;
+        if (!result && status != 400) {
             state.SkipWithError(result.error().message.c_str());
             return;
         }
     }
+    state.counters["answer_status"] = status;
+    state.counters["file_KiB"] = static_cast<double>(fs::file_size(source)) / 1024.0;
+    state.counters["seconds"] = seconds;
+    state.counters["bound_seconds"] = kBoundSeconds;
+    if (status != 200) return;
     auto const growth = zv::bench::peak_growth_kib([&] {
         return static_cast<bool>(si::produce_seal_png(source, options_of(h), h.target, target));
     });
@@ -89,9 +98,6 @@ void run_hostile(benchmark::State& state, const Hostile& h) {
         return;
     }
     double const decoded_kib = static_cast<double>(h.width) * h.height * 4 / 1024.0;
-    state.counters["file_KiB"] = static_cast<double>(fs::file_size(source)) / 1024.0;
-    state.counters["seconds"] = seconds;
-    state.counters["bound_seconds"] = kBoundSeconds;
     state.counters["peak_per_decoded"] = static_cast<double>(*growth) / decoded_kib;
     state.counters["bound_peak_per_decoded"] = kBoundPeakPerDecoded;
 }

@@ -197,11 +197,23 @@ test('the new-customer dialog checks the name and selects the new customer', asy
   assert.equal(await dialog.locator('.error-line').innerText(), '请填写客户名称')
   await dialog.locator('#nc-name').fill('  Lyon SARL ')
   await dialog.locator('#nc-country').fill('France')
+  // The customer is stored but the lists do not reload: a retry must not store it again.
+  const sent = recordApi(page)
+  let refuse = true
+  await page.route('**/api/customers', (route) => {
+    if (route.request().method() !== 'GET' || !refuse) return route.continue()
+    refuse = false
+    return route.abort()
+  })
+  await dialog.locator('text=保存并选中').click()
+  await dialog.locator('.error-line', { hasText: '新增失败，请重试' }).waitFor()
   await dialog.locator('text=保存并选中').click()
   await page.locator('.toast', { hasText: '客户「Lyon SARL」已新增并选中' }).waitFor()
-  const created = (await ctx.app.list('customers')).find((c) => c.name === 'Lyon SARL')
-  assert.ok(created)
-  assert.equal(await page.locator('#deal-customer').inputValue(), String(created.id))
+  assert.equal(sent.filter((r) => r.method === 'POST' && r.path === '/api/customers').length, 1)
+  assert.deepEqual(sent.find((r) => r.method === 'POST').body, { name: 'Lyon SARL', country: 'France', contact: '', tel: '', email: '' })
+  const created = (await ctx.app.list('customers')).filter((c) => c.name === 'Lyon SARL')
+  assert.equal(created.length, 1)
+  assert.equal(await page.locator('#deal-customer').inputValue(), String(created[0].id))
   await page.context().close()
 })
 

@@ -83,9 +83,9 @@ test('selection with the head box, single and batch delete', async () => {
 
 test('a batch over 500 ids shows the server refusal and deletes nothing', async () => {
   const deal = await makeDeal(ctx.app, { items: [] })
-  // One generation makes at most 100 documents: 501 take six.
-  for (let left = 501; left > 0; left -= 100) {
-    await ctx.app.api('POST', `/deals/${deal.id}/generate`, { types: Array(Math.min(left, 100)).fill('quotation') })
+  // One request makes at most 100 documents.
+  for (const count of [100, 100, 100, 100, 100, 1]) {
+    await ctx.app.api('POST', `/deals/${deal.id}/generate`, { types: Array(count).fill('quotation') })
   }
   const before = (await ctx.app.list('documents')).length
   const page = await openPage(ctx.browser, ctx.app, '/documents')

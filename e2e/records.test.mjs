@@ -5,7 +5,9 @@ import { test } from 'node:test'
 import { repoRoot } from './support/app.mjs'
 import { openPage, recordApi, screenshot } from './support/browser.mjs'
 import { useApp } from './support/fixture.mjs'
-import { acceptDialogs, fillRecordForm, pngSize, saveRecord, waitForTitle } from './support/pages.mjs'
+import {
+  acceptDialogs, fillRecordForm, pngSize, saveRecord, toastCount, waitForTitle, waitForToast, watchToasts,
+} from './support/pages.mjs'
 
 const ctx = useApp()
 
@@ -116,23 +118,32 @@ test('products: numbers are sent as numbers; failures keep the form as typed', a
 test('products: a CSV and an xlsx file are imported through the dialog', async () => {
   const page = await openPage(ctx.browser, ctx.app, '/products')
   await waitForTitle(page, '产品库')
+  await watchToasts(page)
   const before = (await ctx.app.list('products')).length
+  await page.locator('.footer-count', { hasText: `共 ${before} 条记录` }).waitFor()
   const csv = '品名,规格,HS,单位,单价,币种\nNut,M8,7318,pc,0.1,USD\n,no name,,,,\nWasher,M8,7318,pc,0.05,USD\n'
   const chooser = page.locator('input[type=file][accept=".xlsx,.xls,.csv"]')
+  const importButton = page.locator('.toolbar .btn', { hasText: '批量导入' })
+  let since = await toastCount(page)
   await chooser.setInputFiles({ name: 'products.csv', mimeType: 'text/csv', buffer: Buffer.from(csv) })
-  await page.locator('.toast', { hasText: '成功导入 2 条，跳过 1 条' }).waitFor()
+  await waitForToast(page, '成功导入 2 条，跳过 1 条', since)
+  await page.locator('.footer-count', { hasText: `共 ${before + 2} 条记录` }).waitFor()
   await page.locator('td', { hasText: 'Washer' }).waitFor()
+  await importButton.waitFor()
   assert.equal(await chooser.inputValue(), '')
 
   const xlsx = readFileSync(join(repoRoot, 'tests', 'fixtures', 'import', 'cells.xlsx'))
+  since = await toastCount(page)
   const [reply] = await Promise.all([
     page.waitForResponse((r) => r.url().endsWith('/api/products/import')),
     chooser.setInputFiles({ name: 'cells.xlsx', mimeType: 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet', buffer: xlsx }),
   ])
   const { imported, skipped } = (await reply.json()).data
   assert.ok(imported > 0)
-  const words = `成功导入 ${imported} 条` + (skipped ? `，跳过 ${skipped} 条` : '')
-  await page.locator('.toast', { hasText: new RegExp(`^${words}$`) }).waitFor()
+  await waitForToast(page, `成功导入 ${imported} 条` + (skipped ? `，跳过 ${skipped} 条` : ''), since)
+  // The list is reloaded before the next file is chosen, so its load cannot clear the next error.
+  await page.locator('.footer-count', { hasText: `共 ${before + 2 + imported} 条记录` }).waitFor()
+  await importButton.waitFor()
   assert.equal((await ctx.app.list('products')).length, before + 2 + imported)
 
   await chooser.setInputFiles({ name: 'bad.csv', mimeType: 'text/csv', buffer: Buffer.alloc(0) })
@@ -181,6 +192,17 @@ test('a company logo is cropped on the stage and uploaded as PNG', async () => {
   const scale = 360 / 1013
   assert.ok(Math.abs(w - 100 / scale) <= 3 && Math.abs(h - 130 / scale) <= 3, expected)
   await screenshot(page, 'logo-crop')
+
+  // A refused upload shows the server's message in the dialog, which stays open.
+  let refuse = true
+  await page.route('**/api/companies/*/logo', (route) => {
+    if (!refuse) return route.continue()
+    refuse = false
+    return route.fulfill({ status: 400, contentType: 'application/json', body: '{"code":400,"data":null,"message":"不支持的图片格式"}' })
+  })
+  await dialog.locator('text=使用此裁剪').click()
+  await dialog.locator('.error-line', { hasText: '不支持的图片格式' }).waitFor()
+  assert.equal(await dialog.locator('.crop-output').innerText(), expected)
 
   await dialog.locator('text=使用此裁剪').click()
   await page.locator('.toast', { hasText: 'LOGO 已按选区裁剪保存' }).waitFor()

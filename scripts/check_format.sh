@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Fails, naming the files, when a C++ file of src/, tests/ or bench/ differs from .clang-format.
+# Fails, naming the files, when a C++ file of src/, tests/, bench/ or tools/ differs from
+# .clang-format.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,7 +9,7 @@ if ! command -v clang-format >/dev/null; then
   exit 1
 fi
 
-mapfile -t files < <(find src tests bench -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
+mapfile -t files < <(find src tests bench tools -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
 unformatted=()
 for file in "${files[@]}"; do
   clang-format --dry-run -Werror "$file" >/dev/null 2>&1 || unformatted+=("$file")

@@ -1,7 +1,6 @@
 #include "api/auth.h"
 
 #include <algorithm>
-#include <array>
 #include <boost/beast/core/string.hpp>
 
 #include "api/route_table.h"
@@ -16,12 +15,6 @@ namespace zv::api {
 
 namespace {
 
-// Public paths that no route takes yet: their group's rows will say so once it exists.
-constexpr std::array<std::string_view, 3> kPublicWithoutRoute{
-    "/api/update/check",
-    "/api/update/manifest",
-    "/api/update/progress",
-};
 constexpr std::string_view kApiPrefix = "/api/";
 constexpr std::string_view kUploadsPrefix = "/uploads/";
 constexpr std::string_view kBearerPrefix = "Bearer ";
@@ -44,9 +37,6 @@ constexpr unsigned kForbidden = 403;
 
 // Without a route, a path is guarded by where it lies.
 http::Access access_by_prefix(std::string_view path) {
-    if (std::find(kPublicWithoutRoute.begin(), kPublicWithoutRoute.end(), path) !=
-        kPublicWithoutRoute.end())
-        return http::Access::Public;
     bool const guarded = path.starts_with(kApiPrefix) || path.starts_with(kUploadsPrefix);
     return guarded ? http::Access::Login : http::Access::Public;
 }

@@ -6,11 +6,9 @@
 #include <string_view>
 
 #include "api/state.h"
-#include "db/pool.h"
 #include "http/request.h"
 #include "http/response.h"
 #include "http/router.h"
-#include "util/result.h"
 
 namespace zv::api {
 

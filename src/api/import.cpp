@@ -14,7 +14,6 @@ namespace zv::api {
 namespace {
 
 constexpr char kNextPartFailed[] = "读取上传失败: ";
-constexpr char kNoFilePart[] = "缺少 file 字段";
 
 // An empty file is not refused here: it reads as a file without rows or as no workbook.
 const http::UploadFormRules kImportForm{kNextPartFailed, false, {}};
@@ -23,7 +22,7 @@ Result<services::ImportResult, AppError> run_product_import(const AppState& stat
                                                             http::MultipartReader& reader) {
     auto form = http::read_upload_form(reader, kImportForm);
     if (!form) return fail(std::move(form).error());
-    if (!form->file) return fail(bad_request(kNoFilePart));
+    if (!form->file) return fail(bad_request(http::kMissingFilePart));
     auto rows = services::read_import_file(form->file->file_name, form->file->bytes);
     if (!rows) return fail(std::move(rows).error());
     auto conn = state.db->acquire();

@@ -25,7 +25,6 @@ namespace {
 using http::Context;
 using http::Reply;
 
-constexpr char kNextPartFailed[] = "读取上传数据失败: ";
 constexpr std::array<std::string_view, 6> kLogoExtensions = {"png",  "jpg", "jpeg",
                                                              "webp", "gif", "bmp"};
 constexpr char kLogoFolder[] = "logos";
@@ -39,9 +38,7 @@ constexpr char kUpdateLogoPath[] =
 
 constexpr char kQueryCompanyFailed[] = "查询公司失败";
 constexpr char kCompanyMissing[] = "公司不存在";
-constexpr char kNoFile[] = "缺少 file 字段";
 constexpr char kBadExtension[] = "仅支持 png/jpg/jpeg/webp/gif/bmp 格式";
-constexpr char kBadSignature[] = "文件内容与扩展名不符（魔数校验失败）";
 constexpr char kSaveFailed[] = "保存 LOGO 失败";
 constexpr char kQueryOldFailed[] = "查询旧 LOGO 失败";
 constexpr char kUpdateLogoFailed[] = "更新 LOGO 失败";
@@ -80,14 +77,14 @@ Reply upload_logo(const AppState& state, Context& ctx) {
     if (!found) return step_failed(kQueryCompanyFailed, found.error());
     if (!*found) return not_found(kCompanyMissing);
 
-    auto form = http::read_upload_form(*reader, {kNextPartFailed, true, {}});
+    auto form = http::read_upload_form(*reader, {http::kImagePartFailed, true, {}});
     if (!form) return std::move(form).error();
-    if (!form->file) return bad_request(kNoFile);
+    if (!form->file) return bad_request(http::kMissingFilePart);
     std::string const extension = logo_extension(form->file->file_name);
     if (std::ranges::find(kLogoExtensions, extension) == kLogoExtensions.end())
         return bad_request(kBadExtension);
     if (!services::check_image_signature(extension, form->file->bytes))
-        return bad_request(kBadSignature);
+        return bad_request(services::kSignatureMismatch);
 
     std::string const relative = fmt::format(kLogoPathFormat, *id, uuid_v4(), extension);
     auto const uploads = services::uploads_root(state.config->data_dir);

@@ -32,7 +32,6 @@ using http::Reply;
 using seal_group::uploads_of;
 
 // --- upload ---
-constexpr char kNextPartFailed[] = "读取上传数据失败: ";
 constexpr char kKindField[] = "kind";
 constexpr char kNameField[] = "name";
 constexpr char kCompanyField[] = "company_id";
@@ -44,10 +43,8 @@ constexpr std::size_t kCropsAtOnce = 4;
 constexpr char kRawFolder[] = "seals/raw";
 constexpr char kRawPathFormat[] = "seals/raw/{}.{}";
 
-constexpr char kNoFile[] = "缺少 file 字段";
 constexpr char kNoExtension[] = "文件名缺少扩展名";
 constexpr char kBadExtension[] = "仅支持 png/jpg/jpeg/webp 格式";
-constexpr char kBadSignature[] = "文件内容与扩展名不符（魔数校验失败）";
 constexpr char kSaveFailed[] = "保存图片失败";
 constexpr char kInsertSealFailed[] = "写入印章记录失败";
 
@@ -91,17 +88,17 @@ Reply upload_seal(const AppState& state, Context& ctx) {
     if (!reader) return std::move(reader).error();
 
     http::UploadFormRules const rules{
-        kNextPartFailed, true, {kKindField, kNameField, kCompanyField}};
+        http::kImagePartFailed, true, {kKindField, kNameField, kCompanyField}};
     auto form = http::read_upload_form(*reader, rules);
     if (!form) return std::move(form).error();
-    if (!form->file) return bad_request(kNoFile);
+    if (!form->file) return bad_request(http::kMissingFilePart);
 
     auto const extension = services::file_extension(form->file->file_name);
     if (!extension) return bad_request(kNoExtension);
     if (std::ranges::find(kSealExtensions, *extension) == kSealExtensions.end())
         return bad_request(kBadExtension);
     if (!services::check_image_signature(*extension, form->file->bytes))
-        return bad_request(kBadSignature);
+        return bad_request(services::kSignatureMismatch);
 
     std::string kind(trim_unicode(form->text(kKindField).value_or("")));
     if (kind.empty()) kind = kDefaultKind;

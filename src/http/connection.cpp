@@ -38,8 +38,7 @@ constexpr char kBodyTooLarge[] = "Failed to buffer the request body: length limi
 constexpr unsigned kServiceUnavailable = 503;
 constexpr char kBodiesInFlight[] =
     "Failed to buffer the request body: too many bodies in flight, try again later";
-// A body that does not fit the shared budget waits this long for room, looking this often.
-constexpr auto kBodyBudgetWait = std::chrono::seconds(10);
+// A body that does not fit the shared budget looks for room this often.
 constexpr auto kBodyBudgetPoll = std::chrono::milliseconds(20);
 constexpr char kUnexpectedFailure[] = "处理请求失败";
 
@@ -343,7 +342,7 @@ private:
                                                                         std::size_t limit) {
         auto const length = parser.content_length();
         std::uint64_t const bytes = length ? std::min<std::uint64_t>(*length, limit) : limit;
-        auto const deadline = std::chrono::steady_clock::now() + kBodyBudgetWait;
+        auto const deadline = std::chrono::steady_clock::now() + serving_.options.body_budget_wait;
         while (true) {
             if (auto held = serving_.bodies.try_reserve(bytes)) co_return held;
             if (std::chrono::steady_clock::now() >= deadline) co_return std::nullopt;

@@ -121,6 +121,8 @@ struct Server::Impl {
         }
         // Jobs in flight finish; their answers go nowhere once the context has stopped.
         if (workers) workers->join();
+        for (auto const& route : options.routes)
+            if (route.lane) route.lane->pool().join();
     }
 
     ServerOptions options;

@@ -2,6 +2,7 @@
 // The HTTP/1.1 transport on Beast: one coroutine per connection on a multi-threaded
 // io_context, handlers that may block run on a separate worker pool.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,6 +39,7 @@ struct ServerOptions {
     // Request bodies buffered at once, all connections together; a body that does not fit
     // waits for room, then is refused with 503 before it is read.
     std::uint64_t body_budget = kDefaultBodyBudget;
+    std::chrono::milliseconds body_budget_wait{10'000};
 };
 
 // The connection cap that leaves room, under an open-file limit, for the database, the files

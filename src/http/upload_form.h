@@ -17,6 +17,11 @@ namespace zv::http {
 
 inline constexpr char kFileFieldName[] = "file";
 
+// The 400 of a form without its "file" part.
+inline constexpr char kMissingFilePart[] = "缺少 file 字段";
+// The next-part prefix of the image upload routes (logo, seals).
+inline constexpr char kImagePartFailed[] = "读取上传数据失败: ";
+
 struct UploadFormRules {
     // Prefix of the 400 when the next part cannot be read, such as "读取上传数据失败: ".
     std::string_view next_part_failure;

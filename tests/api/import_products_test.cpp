@@ -97,8 +97,11 @@ TEST(ImportProductsApi, BatchesKeepEveryRowInFileOrder) {
     std::string csv = "名称,规格,HS,单位,单价\n";
     Json expected = Json::array();
     for (int i = 0; i < 64 * 2 + 3; ++i) {
-        csv += "P" + std::to_string(i) + ",s,h,u," + std::to_string(i) + ".5\n";
-        expected.push_back("P" + std::to_string(i));
+        std::string const number = std::to_string(i);
+        std::string name = "P";
+        name += number;
+        csv += name + ",s,h,u," + number + ".5\n";
+        expected.push_back(name);
     }
     csv += ",skipped\n";
     auto r = import_file(server, "many.csv", csv);

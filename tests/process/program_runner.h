@@ -41,6 +41,7 @@ public:
     // Waits until the fake xdg-open recorded this many calls; one argument list per line.
     [[nodiscard]] std::vector<std::string> wait_for_opened(std::size_t count);
 
+    [[nodiscard]] pid_t pid() const { return pid_; }   // -1 before start()
     [[nodiscard]] std::optional<int> wait_for_exit();  // the exit code, none on time-out
     [[nodiscard]] bool running();
     void kill_and_collect();  // ends the program and reads its streams to their end

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
+#include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "process/program_runner.h"
 #include "support/platform_test_env.h"
@@ -157,6 +160,38 @@ TEST_F(ProcessTest, LeftoverHelperIsRemovedAtStart) {
     program.start();
     ASSERT_TRUE(program.wait_for_stdout(ready_line(port)));
     EXPECT_FALSE(fs::exists(helper));
+}
+
+// "Max open files" of /proc/<pid>/limits: the soft and the hard limit as written there.
+[[nodiscard]] std::pair<std::string, std::string> open_file_limits(pid_t pid) {
+    std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+    std::string line;
+    while (std::getline(limits, line)) {
+        if (!line.starts_with("Max open files")) continue;
+        std::istringstream fields(line.substr(std::string_view("Max open files").size()));
+        std::string soft, hard;
+        fields >> soft >> hard;
+        return {soft, hard};
+    }
+    return {};
+}
+
+TEST_F(ProcessTest, RaisesItsOpenFileLimitAtStart) {
+    // Started with a low soft limit, as a desktop session gives, and a higher hard one.
+    rlimit own{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+    if (own.rlim_max <= 256) GTEST_SKIP() << "the hard limit leaves nothing to raise";
+    rlimit low = own;
+    low.rlim_cur = 256;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    program.start();
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &own), 0);
+    ASSERT_TRUE(program.wait_for_stdout(listening_line("0.0.0.0", port)));
+    auto const [soft, hard] = open_file_limits(program.pid());
+    EXPECT_FALSE(hard.empty());
+    if (hard != "unlimited") {
+        EXPECT_EQ(soft, hard);
+    }
 }
 
 TEST_F(ProcessTest, LocalNetworkSwitchedOffBindsLoopbackOnly) {

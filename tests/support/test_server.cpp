@@ -106,6 +106,9 @@ TestServer::TestServer(ServerThreads threads) : impl_(std::make_unique<Impl>()) 
     auto options = api::build_server_options(s);
     options.io_threads = threads.io;
     options.worker_threads = threads.workers;
+    options.max_connections = threads.max_connections;
+    if (threads.body_budget != 0) options.body_budget = threads.body_budget;
+    options.body_budget_wait = threads.body_budget_wait;
     impl_->server = std::make_unique<http::Server>(std::move(options));
     auto bound = impl_->server->bind("127.0.0.1", 0);
     if (!bound) throw std::runtime_error("test server bind: " + bound.error());

@@ -1,6 +1,7 @@
 #pragma once
 // A real server on a loopback port over a temporary data folder, and a small HTTP client.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -35,10 +36,14 @@ struct HttpResult {
 [[nodiscard]] std::vector<HttpResult> http_send_raw(std::uint16_t port, const std::string& bytes,
                                                     std::size_t answers = 1);
 
-// Thread counts of a server; 0 takes the production defaults.
+// Thread counts of a server; 0 takes the production defaults. The transport's limits, where
+// a test sets them.
 struct ServerThreads {
     std::size_t io = 0;
     std::size_t workers = 0;
+    std::size_t max_connections = 0;
+    std::uint64_t body_budget = 0;  // 0: the production default
+    std::chrono::milliseconds body_budget_wait{10'000};
 };
 
 class TestServer {

@@ -21,7 +21,9 @@ std::string listing(const http::RouteTable& routes) {
     for (auto const& route : routes) {
         out += route.method + " " + route.path + " ";
         out += route.access == http::Access::Public ? "public" : "login";
-        out += " " + std::to_string(route.body_limit) + " ";
+        out += ' ';
+        out += std::to_string(route.body_limit);
+        out += ' ';
         out += route.inline_handler ? "inline"
                : route.short_read   ? "short"
                : route.lane         ? "lane"

@@ -9,12 +9,6 @@ namespace zv::test {
 namespace {
 
 namespace si = zv::services::seal_image;
-using zv::test::channel_of;
-using zv::test::filled;
-using zv::test::image_of;
-using zv::test::Pixel;
-using zv::test::pixels_of;
-using zv::test::random_image;
 
 // A one-row image whose four channels all carry `values`.
 si::RgbaImage grey_row(const std::vector<int>& values) {

@@ -1,6 +1,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
@@ -21,6 +22,23 @@ TEST(OwnProcess, PathAndId) {
     ASSERT_TRUE(path);
     EXPECT_EQ(*path, fs::read_symlink("/proc/self/exe"));
     EXPECT_EQ(process_id(), static_cast<std::uint32_t>(getpid()));
+}
+
+TEST(OwnProcess, OpenFileLimitIsRaisedToTheHardLimit) {
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max > 256) {
+        rlimit lowered = limit;
+        lowered.rlim_cur = 256;
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    }
+    auto const raised = zv::platform::raise_open_file_limit();
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    EXPECT_EQ(raised, limit.rlim_cur);
+    // Raised all the way, unless the system refuses an unlimited value.
+    if (limit.rlim_max != RLIM_INFINITY) {
+        EXPECT_EQ(limit.rlim_cur, limit.rlim_max);
+    }
 }
 
 TEST(StartHidden, ChildGetsNullStreamsNoOtherDescriptorAndItsFolder) {

@@ -25,8 +25,11 @@ TEST(TokenStore, ExpiredTokensAreSweptWithoutAnyLookup) {
 TEST(TokenStore, BeyondItsCapacityTheOldestGoesFirst) {
     TokenStore store(3);
     auto const now = TokenStore::Clock::now();
-    for (int i = 0; i < 5; ++i)
-        store.insert("t" + std::to_string(i), now + std::chrono::hours(i + 1));
+    for (int i = 0; i < 5; ++i) {
+        std::string token = "t";
+        token += std::to_string(i);
+        store.insert(token, now + std::chrono::hours(i + 1));
+    }
     EXPECT_EQ(store.size(), 3u);
     EXPECT_FALSE(store.is_live("t0", now));
     EXPECT_FALSE(store.is_live("t1", now));

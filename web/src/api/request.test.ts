@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { ApiError, apiRequest, failureText, listPath, setResourceDefault } from './request'
+import { ApiError, apiRequest, failureText, listPath, setResourceDefault, uploadUrl } from './request'
 
 class MemoryStorage {
   private items = new Map<string, string>()
@@ -105,6 +105,11 @@ describe('helpers', () => {
     expect(listPath('deals', '', 10)).toBe('/deals?limit=10')
     expect(listPath('deals', 'x', 10, 20)).toBe('/deals?search=x&limit=10&offset=20')
     expect(listPath('deals', '', 0, 20)).toBe('/deals?offset=20')
+  })
+
+  it('encodes each part of an upload path and keeps its folders', () => {
+    expect(uploadUrl('logos/1-abc.png')).toBe('/uploads/logos/1-abc.png')
+    expect(uploadUrl('logos/a b#?.png')).toBe('/uploads/logos/a%20b%23%3F.png')
   })
 
   it('posts the default switch with {"value"}', async () => {

@@ -67,6 +67,11 @@ export function segment(value: string | number): string {
   return encodeURIComponent(String(value))
 }
 
+// The address of a stored upload: the relative path keeps its folders, each part encoded.
+export function uploadUrl(path: string): string {
+  return '/uploads/' + path.split('/').map(encodeURIComponent).join('/')
+}
+
 export function listPath(resource: string, search = '', limit = 0, offset = 0): string {
   const parts: string[] = []
   if (search !== '') parts.push(`search=${encodeURIComponent(search)}`)
