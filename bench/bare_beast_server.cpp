@@ -1,15 +1,17 @@
 #include "bare_beast_server.h"
 
+#include <algorithm>
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace zv::bench {
@@ -38,14 +40,20 @@ bhttp::response<bhttp::string_body> make_response(const FixedAnswer& answer, uns
     return res;
 }
 
-net::awaitable<void> serve(const FixedAnswer& answer, tcp::socket socket) {
+constexpr std::size_t kBufferBytes = 64 * 1024;
+
+net::awaitable<void> serve(const FixedAnswer& answer, std::uint64_t body_limit,
+                           tcp::socket socket) {
     beast::tcp_stream stream(std::move(socket));
     beast::flat_buffer buffer;
+    buffer.reserve(kBufferBytes);
     while (true) {
-        bhttp::request<bhttp::string_body> req;
+        bhttp::request_parser<bhttp::string_body> parser;
+        parser.body_limit(body_limit);
         stream.expires_after(kReadTimeout);
-        auto [read_ec, read_n] = co_await bhttp::async_read(stream, buffer, req, kNoThrow);
+        auto [read_ec, read_n] = co_await bhttp::async_read(stream, buffer, parser, kNoThrow);
         if (read_ec) break;
+        auto const& req = parser.get();
         auto res = make_response(answer, req.version(), req.keep_alive());
         stream.expires_after(kWriteTimeout);
         auto [write_ec, write_n] = co_await bhttp::async_write(stream, res, kNoThrow);
@@ -58,39 +66,52 @@ net::awaitable<void> serve(const FixedAnswer& answer, tcp::socket socket) {
 }  // namespace
 
 struct BareBeastServer::Impl {
-    Impl(FixedAnswer a, std::size_t thread_count)
+    Impl(FixedAnswer a, std::size_t thread_count, std::uint64_t limit, std::uint16_t port)
         : answer(std::move(a)),
-          ioc(static_cast<int>(thread_count)),
-          acceptor(ioc, tcp::endpoint(net::ip::address_v4::loopback(), 0)) {
-        net::co_spawn(ioc, accept_loop(), net::detached);
-        for (std::size_t i = 0; i < thread_count; ++i) threads.emplace_back([this] { ioc.run(); });
+          body_limit(limit),
+          contexts(make_contexts(std::max<std::size_t>(thread_count, 1))),
+          acceptor(*contexts.front(), tcp::endpoint(net::ip::address_v4::loopback(), port)) {
+        for (auto& ioc : contexts) keep_running.push_back(net::make_work_guard(*ioc));
+        net::co_spawn(*contexts.front(), accept_loop(), net::detached);
+        for (auto& ioc : contexts) threads.emplace_back([ioc = ioc.get()] { ioc->run(); });
     }
 
     ~Impl() {
-        ioc.stop();
+        for (auto& ioc : contexts) ioc->stop();
         for (auto& t : threads) t.join();
+    }
+
+    static std::vector<std::unique_ptr<net::io_context>> make_contexts(std::size_t count) {
+        std::vector<std::unique_ptr<net::io_context>> made;
+        for (std::size_t i = 0; i < count; ++i)
+            made.push_back(std::make_unique<net::io_context>(1));
+        return made;
     }
 
     net::awaitable<void> accept_loop() {
         while (true) {
-            tcp::socket socket(net::make_strand(ioc));
-            auto [ec] = co_await acceptor.async_accept(socket, kNoThrow);
+            auto& ioc = *contexts[next++ % contexts.size()];
+            auto [ec, socket] = co_await acceptor.async_accept(ioc, kNoThrow);
             if (ec) co_return;  // stopped, or out of descriptors: the figures would show it
             boost::system::error_code ignored;
             socket.set_option(tcp::no_delay(true), ignored);
             auto const executor = socket.get_executor();
-            net::co_spawn(executor, serve(answer, std::move(socket)), net::detached);
+            net::co_spawn(executor, serve(answer, body_limit, std::move(socket)), net::detached);
         }
     }
 
     FixedAnswer answer;
-    net::io_context ioc;
+    std::uint64_t body_limit;
+    std::vector<std::unique_ptr<net::io_context>> contexts;
+    std::vector<net::executor_work_guard<net::io_context::executor_type>> keep_running;
+    std::size_t next = 0;
     tcp::acceptor acceptor;
     std::vector<std::thread> threads;
 };
 
-BareBeastServer::BareBeastServer(FixedAnswer answer, std::size_t threads)
-    : impl_(std::make_unique<Impl>(std::move(answer), threads)) {}
+BareBeastServer::BareBeastServer(FixedAnswer answer, std::size_t threads, std::uint64_t body_limit,
+                                 std::uint16_t port)
+    : impl_(std::make_unique<Impl>(std::move(answer), threads, body_limit, port)) {}
 
 BareBeastServer::~BareBeastServer() = default;
 

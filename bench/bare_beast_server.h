@@ -1,7 +1,7 @@
 #pragma once
-// The transport's own limit: a Beast server shaped like ours (one multi-threaded io_context,
-// one coroutine per connection on its strand, keep-alive, timeouts) that answers every
-// request with one fixed answer and does nothing else.
+// The transport's own limit: a Beast server shaped like ours (one io_context per thread, each
+// connection one coroutine on the thread that accepted it, keep-alive, timeouts) that answers
+// every request with one fixed answer and does nothing else.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,8 +20,13 @@ struct FixedAnswer {
 
 class BareBeastServer {
 public:
-    // Listens on a free loopback port and serves on `threads` threads until destroyed.
-    BareBeastServer(FixedAnswer answer, std::size_t threads);
+    static constexpr std::uint64_t kDefaultBodyLimit = 1024 * 1024;
+
+    // Listens on the loopback port (0: a free one) and serves on `threads` threads until
+    // destroyed. Request bodies up to `body_limit` bytes are read (into a 64 KiB buffer) and
+    // dropped.
+    BareBeastServer(FixedAnswer answer, std::size_t threads,
+                    std::uint64_t body_limit = kDefaultBodyLimit, std::uint16_t port = 0);
     ~BareBeastServer();
     BareBeastServer(const BareBeastServer&) = delete;
     BareBeastServer& operator=(const BareBeastServer&) = delete;

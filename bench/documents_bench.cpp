@@ -1,13 +1,20 @@
-// Generation of all nine document types for a deal of 200 items, and the document list
-// over 10,000 stored documents, each against the bare SQLite work of the same rows.
-// The counter "ratio" is our time divided by the bare time, measured in the same run.
+// Generation of all nine document types for a deal of 200 items, against the sqlite3 tool
+// doing the same reads and writes from a script (the deal, its items, company and customer
+// once, each type's seals, numbers and inserts of the same snapshot texts, in one
+// transaction); and the document list over 10,000 stored documents against the bare SQLite
+// work of the same rows. The counter "ratio" is our time divided by the peer's, measured in
+// the same run.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -17,7 +24,10 @@
 #include "http/response.h"
 #include "services/document_list.h"
 #include "services/generation.h"
+#include "support/file_bytes.h"
 #include "support/test_server.h"
+
+extern char** environ;
 
 namespace {
 
@@ -120,6 +130,7 @@ public:
     }
 
     [[nodiscard]] db::Pool& pool() { return *pool_; }
+    [[nodiscard]] std::filesystem::path folder() const { return dir_.path(); }
 
     // The stored rows of the given ids, for the bare side to insert again.
     [[nodiscard]] std::vector<StoredText> stored(const nlohmann::json& generated) {
@@ -193,16 +204,73 @@ void report(benchmark::State& state, Clock::duration ours, Clock::duration bare)
     state.counters["ratio"] = ms(ours) / ms(bare);
 }
 
+std::string sql_literal(std::string_view text) {
+    std::string out = "'";
+    for (char const c : text) {
+        out += c;
+        if (c == '\'') out += '\'';
+    }
+    out += '\'';
+    return out;
+}
+
+// What generation reads and writes, as one script for the sqlite3 tool.
+std::string generation_script(const std::vector<StoredText>& texts) {
+    std::string script =
+        "BEGIN IMMEDIATE;\n"
+        "SELECT strftime('%Y-%m-%d','now'), CAST(strftime('%Y','now') AS INTEGER);\n"
+        "SELECT * FROM deals WHERE id = 1;\n"
+        "SELECT * FROM deal_items WHERE deal_id = 1 ORDER BY sort_order, id;\n"
+        "SELECT * FROM companies WHERE id = 1;\n"
+        "SELECT * FROM customers WHERE id = 1;\n";
+    for (auto const& t : texts) {
+        script +=
+            "SELECT s.*, b.slot, b.offset_x_mm, b.offset_y_mm, b.opacity, b.sort_order FROM "
+            "document_seals b JOIN seals s ON s.id = b.seal_id WHERE b.doc_type = " +
+            sql_literal(t.type) +
+            " AND b.enabled = 1 AND s.enabled = 1 AND s.image_path <> '' ORDER BY b.sort_order, "
+            "s.id;\n";
+        script += "UPDATE sequences SET next_value = next_value + 1 WHERE type = upper(" +
+                  sql_literal(t.type) + ") RETURNING next_value;\n";
+        script +=
+            "INSERT INTO documents (deal_id, type, doc_no, issue_date, snapshot_json) VALUES (" +
+            std::to_string(t.deal_id) + ", " + sql_literal(t.type) + ", " + sql_literal(t.doc_no) +
+            ", " + sql_literal(t.issue_date) + ", " + sql_literal(t.snapshot_json) + ");\n";
+    }
+    script += "COMMIT;\n";
+    return script;
+}
+
+// Runs the sqlite3 tool on the database with the script as its input; false when it fails.
+bool run_sqlite3(const std::filesystem::path& database, const std::filesystem::path& script) {
+    std::string const db_path = database.string();
+    std::vector<std::string> args = {"sqlite3", "-batch", "-bail", db_path};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, script.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int const spawned = posix_spawnp(&pid, "sqlite3", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 void BM_GenerateNineTypes(benchmark::State& state) {
     BenchDatabase database(kItemsPerDeal);
     auto first = services::generate_deal_documents(database.pool(), 1, kAllNineTypes);
     if (!first) die(first.error().message);
     auto const texts = database.stored(*first);
-
-    auto conn = database.pool().acquire();
-    if (!conn) die(conn.error());
-    auto* raw = (*conn)->raw();
-    RawStatement insert(raw, kInsertDocumentSql);
+    auto const script = database.folder() / "generation.sql";
+    test::write_file(script, generation_script(texts));
+    auto const database_file = database.folder() / db::kDatabaseFileName;
+    if (!run_sqlite3(database_file, script))
+        return state.SkipWithError("the sqlite3 tool failed (scripts/setup.sh)");
 
     Clock::duration ours{}, bare{};
     for (auto _ : state) {
@@ -211,7 +279,7 @@ void BM_GenerateNineTypes(benchmark::State& state) {
         auto const t1 = Clock::now();
         if (!generated) die(generated.error().message);
         benchmark::DoNotOptimize(generated);
-        insert_bare(raw, insert.get(), texts);
+        if (!run_sqlite3(database_file, script)) die("the sqlite3 tool failed");
         auto const t2 = Clock::now();
         ours += t1 - t0;
         bare += t2 - t1;

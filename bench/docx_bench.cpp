@@ -1,17 +1,27 @@
-// DOCX export of a commercial invoice, against the packaging's own floor: the same five parts
-// stored uncompressed into a ZIP with libzip, measured in the same iterations.
+// DOCX export of a commercial invoice (parsing its stored snapshot, rendering, packing),
+// against two peers measured in the same iterations: the `zip` tool packing the same five
+// parts from files at the same Deflate level (ratio_to_zip), and the packaging's own floor,
+// the same parts stored uncompressed by libzip (ratio_to_stored_zip).
 
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <zip.h>
 
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "services/docx/document_xml.h"
 #include "services/docx/export.h"
 #include "services/docx/package.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
 
 namespace {
 
@@ -60,16 +70,21 @@ json invoice_snapshot(int item_count) {
         {"total_amount", total}};
 }
 
-// The same parts without compression: what any ZIP writer has to do at the least.
-std::string stored_zip(std::string_view document_xml) {
+std::array<std::pair<std::string_view, std::string_view>, 5> package_parts(
+    std::string_view document_xml) {
     namespace docx = zv::services::docx;
-    std::array<std::pair<std::string_view, std::string_view>, 5> const parts = {{
+    return {{
         {docx::kContentTypesPart, docx::kContentTypesXml},
         {docx::kPackageRelsPart, docx::kPackageRelsXml},
         {docx::kDocumentRelsPart, docx::kDocumentRelsXml},
         {docx::kStylesPart, docx::kStylesXml},
         {docx::kDocumentPart, document_xml},
     }};
+}
+
+// The same parts without compression: what any ZIP writer has to do at the least.
+std::string stored_zip(std::string_view document_xml) {
+    auto const parts = package_parts(document_xml);
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
@@ -92,19 +107,64 @@ std::string stored_zip(std::string_view document_xml) {
     return out;
 }
 
+// The parts as files in a folder, for the zip tool.
+class PartFiles {
+public:
+    explicit PartFiles(std::string_view document_xml) {
+        for (auto const& [name, bytes] : package_parts(document_xml)) {
+            auto const path = dir_.path() / std::string(name);
+            std::filesystem::create_directories(path.parent_path());
+            zv::test::write_file(path, bytes);
+            names_.emplace_back(name);
+        }
+    }
+
+    // `zip` at level 6 without extra fields or directory entries; false when it fails.
+    [[nodiscard]] bool zip_them() const {
+        std::vector<std::string> args = {"zip", "-q", "-X", "-D", "-nw", "-6", "out.zip"};
+        args.insert(args.end(), names_.begin(), names_.end());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::filesystem::remove(dir_.path() / "out.zip");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, dir_.path().c_str());
+        pid_t pid = 0;
+        int const spawned = posix_spawnp(&pid, "zip", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) return false;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    zv::test::TempDir dir_;
+    std::vector<std::string> names_;
+};
+
 void BM_DocxExportInvoice(benchmark::State& state) {
     json const snapshot = invoice_snapshot(static_cast<int>(state.range(0)));
     json const stored = json(snapshot.dump());
     std::string const document_xml = zv::services::docx::render_document_xml(snapshot);
+    PartFiles const files(document_xml);
+    if (!files.zip_them()) return state.SkipWithError("the zip tool failed (scripts/setup.sh)");
     double export_seconds = 0;
     double stored_seconds = 0;
+    double zip_seconds = 0;
     std::size_t bytes = 0;
     for (auto _ : state) {
         auto const start = Clock::now();
-        auto file = zv::services::docx::export_document(json("CI2026-0001"), stored);
+        auto file = zv::services::docx::export_document(
+            json("CI2026-0001"), zv::services::docx::snapshot_from_stored(stored));
         auto const exported = Clock::now();
         std::string plain = stored_zip(document_xml);
         auto const done = Clock::now();
+        bool const zipped = files.zip_them();
+        auto const zip_done = Clock::now();
+        if (!zipped) state.SkipWithError("the zip tool failed");
+        zip_seconds += std::chrono::duration<double>(zip_done - done).count();
         benchmark::DoNotOptimize(file);
         benchmark::DoNotOptimize(plain);
         if (!file) state.SkipWithError("export failed");
@@ -116,6 +176,7 @@ void BM_DocxExportInvoice(benchmark::State& state) {
     }
     state.counters["docx_bytes"] = static_cast<double>(bytes);
     state.counters["xml_bytes"] = static_cast<double>(document_xml.size());
+    state.counters["ratio_to_zip"] = zip_seconds > 0 ? export_seconds / zip_seconds : 0;
     state.counters["ratio_to_stored_zip"] =
         stored_seconds > 0 ? export_seconds / stored_seconds : 0;
 }

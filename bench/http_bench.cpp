@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -173,6 +174,68 @@ void BM_HttpGuardedGet(benchmark::State& state) {
 void BM_StaticMainScript(benchmark::State& state) {
     measure_against_bare(state, main_script_target(), false);
 }
+
+// The guarded list while imports of a 20,000-row file run back to back on the pool, against
+// the same list with nothing else running: long work must leave short reads their speed.
+std::string import_body(const std::string& boundary) {
+    std::string body = "--" + boundary +
+                       "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"p.csv\"\r\n"
+                       "Content-Type: text/csv\r\n\r\n名称,规格,HS,单位,单价\n";
+    for (int i = 0; i < 20'000; ++i)
+        body += "Product " + std::to_string(i) + ",M" + std::to_string(i % 40) + ",7318,pcs,1.5\n";
+    return body + "\r\n--" + boundary + "--\r\n";
+}
+
+void BM_HttpGuardedGetDuringImport(benchmark::State& state) {
+    zv::test::TestServer ours(zv::test::ServerThreads{});
+    ours.set_password(kPassword);
+    HeaderList const headers = ours.login(kPassword);
+    auto const created = ours.post(kGuardedTarget, {{"name", kCompanyName}}, headers);
+    if (created.status != 200) return state.SkipWithError("the company was not stored");
+    std::string const boundary = "----zvbench";
+    std::string const body = import_body(boundary);
+    HeaderList import_headers = headers;
+    import_headers.emplace_back("Content-Type", "multipart/form-data; boundary=" + boundary);
+
+    WrkLoad load{.port = ours.port(),
+                 .target = kGuardedTarget,
+                 .headers = headers,
+                 .connections = 32,
+                 .threads = kWrkThreads,
+                 .seconds = kRoundSeconds};
+    (void)zv::bench::run_wrk(load);  // warm-up
+    std::vector<double> quiet, busy;
+    std::atomic<int> imports{0};
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            auto alone = measure(load, 200);
+            if (!alone) return state.SkipWithError(alone.error().c_str());
+            quiet.push_back(alone->requests_per_second);
+            std::atomic<bool> stop{false};
+            std::thread importer([&] {
+                while (!stop) {
+                    auto r = zv::test::http_request(ours.port(), "POST", "/api/products/import",
+                                                    body, import_headers);
+                    if (r.status == 200) ++imports;
+                }
+            });
+            auto during = measure(load, 200);
+            stop = true;
+            importer.join();
+            if (!during) return state.SkipWithError(during.error().c_str());
+            busy.push_back(during->requests_per_second);
+        }
+        state.SetIterationTime(1.0 / median(busy));
+    }
+    state.counters["rps_alone"] = median(quiet);
+    state.counters["rps_during_import"] = median(busy);
+    state.counters["ratio_during_to_alone"] = median(busy) / median(quiet);
+    state.counters["imports"] = imports.load();
+}
+BENCHMARK(BM_HttpGuardedGetDuringImport)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // 32 connections, and 256: far more connections than threads must not collapse the rate.
 BENCHMARK(BM_HttpHealth)

@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   wrk python3 imagemagick
   libreoffice-writer-nogui poppler-utils fonts-noto-cjk
-  libreoffice-calc-nogui xlsx2csv
+  libreoffice-calc-nogui xlsx2csv zip
   chromium
 )
 

@@ -111,7 +111,7 @@ http::Reply login(const AppState& state, http::Context& ctx) {
 }
 
 http::Reply auth_status(const AppState& state, http::Context&) {
-    auto stored = stored_password(*state.db);
+    auto stored = state.password->get(*state.db);
     // A setting that cannot be read counts as no password here.
     bool const required = stored.ok() && !stored->empty();
     return http::ok_envelope({{"password_required", required}});
@@ -134,7 +134,7 @@ http::Access access_of(const http::Request& request, const http::RouteMatch& mat
 std::optional<http::Response> auth_guard(const AppState& state, const http::Request& request,
                                          const http::RouteMatch& match) {
     if (access_of(request, match) == http::Access::Public) return std::nullopt;
-    auto stored = stored_password(*state.db);
+    auto stored = state.password->get(*state.db);
     if (!stored) return http::error_response(step_failed(kReadSettingFailed, stored.error()));
     if (stored->empty()) return std::nullopt;
     if (has_live_token(state, request)) return std::nullopt;
@@ -167,7 +167,8 @@ http::RouteTable auth_routes(const AppState& state) {
         {.method = "GET",
          .path = "/api/auth/status",
          .handler = with_state(state, auth_status),
-         .access = http::Access::Public},
+         .access = http::Access::Public,
+         .short_read = true},
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include "api/route_table.h"
 #include "db/query.h"
+#include "db/repository.h"
 #include "services/docx/export.h"
 
 namespace zv::api {
@@ -21,14 +22,23 @@ bool is_header_safe(std::string_view text) {
     return true;
 }
 
+struct StoredDocument {
+    Json doc_no;
+    Json snapshot;  // parsed straight from the stored bytes, {} when they hold no JSON
+};
+
 // The stored number and snapshot of one document, or the error answer.
-Result<Json, AppError> load_document(const AppState& state, std::int64_t id) {
+Result<StoredDocument, AppError> load_document(const AppState& state, std::int64_t id) {
     auto conn = state.db->acquire();
     if (!conn) return fail(step_failed(kQueryDocumentFailed, conn.error()));
-    auto row = db::query_row(**conn, kDocumentSql, id);
+    auto row = db::first_row(**conn, kDocumentSql, id);
     if (!row) return fail(step_failed(kQueryDocumentFailed, row.error()));
     if (!row->has_value()) return fail(not_found(kDocumentMissing));
-    return std::move(**row);
+    db::Statement const& stmt = **row;
+    // A NULL reads as no text and a BLOB that is no UTF-8 does not parse: both render blank.
+    Json snapshot =
+        stmt.is_null(1) ? Json::object() : services::docx::snapshot_from_text(stmt.column_view(1));
+    return StoredDocument{db::column_to_json(stmt, 0), std::move(snapshot)};
 }
 
 http::Reply export_docx(const AppState& state, http::Context& ctx) {
@@ -38,8 +48,7 @@ http::Reply export_docx(const AppState& state, http::Context& ctx) {
     auto row = load_document(state, *id);
     if (!row) return std::move(row).error();
 
-    auto file = services::docx::export_document(row->value("doc_no", Json()),
-                                                row->value("snapshot_json", Json()));
+    auto file = services::docx::export_document(row->doc_no, row->snapshot);
     if (!file) return internal_error(std::move(file).error());
     if (!is_header_safe(file->file_name)) return http::plain_text(500, kInvalidHeaderValue);
 

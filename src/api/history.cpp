@@ -124,7 +124,8 @@ http::RouteTable history_routes(const AppState& state) {
         {.method = "POST", .path = "/api/history", .handler = with_state(state, record_history)},
         {.method = "GET",
          .path = "/api/history/:field",
-         .handler = with_state(state, suggest_history)},
+         .handler = with_state(state, suggest_history),
+         .short_read = true},
     };
 }
 

@@ -23,7 +23,7 @@ Result<services::ImportResult, AppError> run_product_import(const AppState& stat
     auto form = http::read_upload_form(reader, kImportForm);
     if (!form) return fail(std::move(form).error());
     if (!form->file) return fail(bad_request(http::kMissingFilePart));
-    auto rows = services::read_import_file(form->file->file_name, std::string(form->file->bytes));
+    auto rows = services::read_import_file(form->file->file_name, form->file->bytes);
     if (!rows) return fail(std::move(rows).error());
     auto conn = state.db->acquire();
     if (!conn) return fail(step_failed(kBeginFailed, conn.error()));

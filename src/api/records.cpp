@@ -231,9 +231,11 @@ void add_resource_routes(http::RouteTable& routes, const AppState& state, const 
             return handler(s, ctx, res);
         });
     };
-    routes.push_back({.method = "GET", .path = collection, .handler = with(list_records)});
+    routes.push_back(
+        {.method = "GET", .path = collection, .handler = with(list_records), .short_read = true});
     routes.push_back({.method = "POST", .path = collection, .handler = with(create_record)});
-    routes.push_back({.method = "GET", .path = item, .handler = with(get_record)});
+    routes.push_back(
+        {.method = "GET", .path = item, .handler = with(get_record), .short_read = true});
     routes.push_back({.method = "PUT", .path = item, .handler = with(update_record)});
     routes.push_back({.method = "DELETE", .path = item, .handler = with(delete_record)});
 }

@@ -20,6 +20,14 @@ constexpr std::array<RouteGroup, 17> kGroups{
     search_routes,   update_routes,
 };
 
+// A short read runs on an I/O thread: its database work takes that thread's own connection.
+http::Handler on_thread_connection(const AppState& state, http::Handler handler) {
+    return [pool = state.db, handler = std::move(handler)](http::Context& ctx) {
+        db::ThreadConnectionScope const own(*pool);
+        return handler(ctx);
+    };
+}
+
 void append(http::RouteTable& all, http::RouteTable group) {
     all.insert(all.end(), std::make_move_iterator(group.begin()),
                std::make_move_iterator(group.end()));
@@ -30,9 +38,15 @@ void append(http::RouteTable& all, http::RouteTable group) {
 http::ServerOptions build_server_options(const AppState& state) {
     http::ServerOptions options;
     for (auto const group : kGroups) append(options.routes, group(state));
+    for (auto& route : options.routes)
+        if (route.short_read) route.handler = on_thread_connection(state, std::move(route.handler));
     options.fallback = serve_web_asset;
     options.fallback_inline = true;  // stored bytes only, nothing blocks
     options.guard = [state](const http::Request& request, const http::RouteMatch& match) {
+        if (match.route && match.route->short_read) {
+            db::ThreadConnectionScope const own(*state.db);
+            return request_layer(state, request, match);
+        }
         return request_layer(state, request, match);
     };
     options.guard_may_block = guard_reads_database;

@@ -154,7 +154,10 @@ Reply global_search(const AppState& state, Context& ctx) {
 
 http::RouteTable search_routes(const AppState& state) {
     return {
-        {.method = "GET", .path = "/api/search", .handler = with_state(state, global_search)},
+        {.method = "GET",
+         .path = "/api/search",
+         .handler = with_state(state, global_search),
+         .short_read = true},
     };
 }
 

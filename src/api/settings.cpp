@@ -106,7 +106,10 @@ Reply save_settings(const AppState& state, Context& ctx) {
 
 http::RouteTable settings_routes(const AppState& state) {
     return {
-        {.method = "GET", .path = "/api/settings", .handler = with_state(state, list_settings)},
+        {.method = "GET",
+         .path = "/api/settings",
+         .handler = with_state(state, list_settings),
+         .short_read = true},
         {.method = "PUT", .path = "/api/settings", .handler = with_state(state, save_settings)},
     };
 }

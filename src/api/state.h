@@ -6,6 +6,7 @@
 #include <string>
 
 #include "api/login_throttle.h"
+#include "api/password_cache.h"
 #include "api/server_config.h"
 #include "api/token_store.h"
 #include "db/pool.h"
@@ -24,6 +25,7 @@ struct AppState {
     std::shared_ptr<TokenStore> tokens;
     std::shared_ptr<DownloadMap> downloads;
     std::shared_ptr<LoginThrottle> login_throttle = std::make_shared<LoginThrottle>();
+    std::shared_ptr<PasswordCache> password = std::make_shared<PasswordCache>();
 };
 
 }  // namespace zv::api

@@ -50,7 +50,10 @@ http::Reply get_label_set(http::Context& ctx) {
 
 http::RouteTable template_routes(const AppState& state) {
     return {
-        {.method = "GET", .path = "/api/templates", .handler = with_state(state, list_templates)},
+        {.method = "GET",
+         .path = "/api/templates",
+         .handler = with_state(state, list_templates),
+         .short_read = true},
         // Label sets are fixed tables: answered on the I/O thread.
         {.method = "GET",
          .path = "/api/i18n/:lang",

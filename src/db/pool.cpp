@@ -22,11 +22,26 @@ bool answers(Connection& conn) {
     return stmt && stmt->step().ok();
 }
 
+constexpr char kSettingsTable[] = "settings";
+
+thread_local Pool* t_scoped_pool = nullptr;
+
 }  // namespace
 
+ThreadConnectionScope::ThreadConnectionScope(Pool& pool) : previous_(t_scoped_pool) {
+    t_scoped_pool = &pool;
+}
+
+ThreadConnectionScope::~ThreadConnectionScope() {
+    t_scoped_pool = previous_;
+}
+
 PooledConnection::PooledConnection(std::shared_ptr<Pool> pool, std::unique_ptr<Connection> conn,
-                                   std::chrono::steady_clock::time_point opened_at)
-    : pool_(std::move(pool)), conn_(std::move(conn)), opened_at_(opened_at) {}
+                                   std::chrono::steady_clock::time_point opened_at, bool thread_own)
+    : pool_(std::move(pool)),
+      conn_(std::move(conn)),
+      opened_at_(opened_at),
+      thread_own_(thread_own) {}
 
 PooledConnection& PooledConnection::operator=(PooledConnection&& other) noexcept {
     if (this != &other) {
@@ -34,6 +49,7 @@ PooledConnection& PooledConnection::operator=(PooledConnection&& other) noexcept
         pool_ = std::move(other.pool_);
         conn_ = std::move(other.conn_);
         opened_at_ = other.opened_at_;
+        thread_own_ = other.thread_own_;
     }
     return *this;
 }
@@ -43,7 +59,13 @@ PooledConnection::~PooledConnection() {
 }
 
 void PooledConnection::give_back() {
-    if (pool_ && conn_) pool_->give_back(std::move(conn_), opened_at_);
+    if (pool_ && conn_) {
+        if (thread_own_) {
+            pool_->give_back_thread_own(std::move(conn_));
+        } else {
+            pool_->give_back(std::move(conn_), opened_at_);
+        }
+    }
     pool_.reset();
 }
 
@@ -67,6 +89,7 @@ Result<std::unique_ptr<Connection>> Pool::connect() const {
     if (!conn) return conn;
     sqlite3_busy_timeout((*conn)->raw(), kBusyTimeoutMs);
     if (auto r = (*conn)->exec(kConnectionPragmas); !r) return fail(r.error());
+    (*conn)->count_commits_changing(kSettingsTable, settings_commits_);
     return conn;
 }
 
@@ -80,7 +103,34 @@ std::size_t Pool::open_connections() {
     return open_count_;
 }
 
+std::optional<Result<PooledConnection>> Pool::acquire_thread_own() {
+    std::unique_lock lock(thread_own_mutex_);
+    auto [slot, added] = thread_own_.try_emplace(std::this_thread::get_id());
+    if (!added && !slot->second) return std::nullopt;  // lent already: a shared one serves
+    if (slot->second)
+        return Result<PooledConnection>(
+            PooledConnection(shared_from_this(), std::move(slot->second), Clock::now(), true));
+    lock.unlock();
+    auto conn = connect();
+    if (!conn) {
+        std::lock_guard relock(thread_own_mutex_);
+        thread_own_.erase(std::this_thread::get_id());
+        return Result<PooledConnection>(fail(std::move(conn).error()));
+    }
+    return Result<PooledConnection>(
+        PooledConnection(shared_from_this(), std::move(*conn), Clock::now(), true));
+}
+
+void Pool::give_back_thread_own(std::unique_ptr<Connection> conn) {
+    if (sqlite3_get_autocommit(conn->raw()) == 0) (void)conn->exec("ROLLBACK");
+    std::lock_guard lock(thread_own_mutex_);
+    auto& slot = thread_own_[std::this_thread::get_id()];
+    if (!slot) slot = std::move(conn);
+}
+
 Result<PooledConnection> Pool::acquire() {
+    if (t_scoped_pool == this)
+        if (auto own = acquire_thread_own()) return std::move(*own);
     auto const deadline = Clock::now() + options_.acquire_timeout;
     std::unique_lock lock(mutex_);
     while (true) {

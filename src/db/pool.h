@@ -1,11 +1,14 @@
 #pragma once
 // A pool of at most five SQLite connections shared by every request.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <thread>
 #include <vector>
@@ -20,7 +23,7 @@ class Pool;
 class PooledConnection {
 public:
     PooledConnection(std::shared_ptr<Pool> pool, std::unique_ptr<Connection> conn,
-                     std::chrono::steady_clock::time_point opened_at);
+                     std::chrono::steady_clock::time_point opened_at, bool thread_own = false);
     PooledConnection(PooledConnection&&) noexcept = default;
     // Returns the connection it held before taking the other one.
     PooledConnection& operator=(PooledConnection&& other) noexcept;
@@ -33,6 +36,21 @@ private:
     std::shared_ptr<Pool> pool_;
     std::unique_ptr<Connection> conn_;
     std::chrono::steady_clock::time_point opened_at_;
+    bool thread_own_ = false;  // goes back to its thread's slot, not to the shared ones
+};
+
+// While one is alive, acquire() on this thread takes the thread's own connection of the pool
+// (opened on first use, kept with the pool) before any shared one: for short reads on a
+// server's I/O threads, which must never wait for a connection long work holds.
+class ThreadConnectionScope {
+public:
+    explicit ThreadConnectionScope(Pool& pool);
+    ~ThreadConnectionScope();
+    ThreadConnectionScope(const ThreadConnectionScope&) = delete;
+    ThreadConnectionScope& operator=(const ThreadConnectionScope&) = delete;
+
+private:
+    Pool* previous_;
 };
 
 struct PoolOptions {
@@ -49,8 +67,12 @@ public:
                                               PoolOptions options = {});
     [[nodiscard]] Result<PooledConnection> acquire();
     [[nodiscard]] const std::filesystem::path& file() const { return file_; }
-    // Connections open right now, lent or idle.
+    // Connections open right now, lent or idle (threads' own ones not counted).
     [[nodiscard]] std::size_t open_connections();
+    // How many committed transactions have changed the settings table so far.
+    [[nodiscard]] std::uint64_t settings_commits() const {
+        return settings_commits_.load(std::memory_order_acquire);
+    }
 
     Pool(std::filesystem::path file, PoolOptions options);
     Pool(const Pool&) = delete;
@@ -65,6 +87,8 @@ private:
         Clock::time_point idle_since;
     };
     void give_back(std::unique_ptr<Connection> conn, Clock::time_point opened_at);
+    [[nodiscard]] std::optional<Result<PooledConnection>> acquire_thread_own();
+    void give_back_thread_own(std::unique_ptr<Connection> conn);
     [[nodiscard]] Result<std::unique_ptr<Connection>> connect() const;
     [[nodiscard]] bool expired(const Idle& item, Clock::time_point now) const;
     // Closes the idle connections past their idle time or lifetime, until stopped.
@@ -76,6 +100,10 @@ private:
     std::condition_variable available_;
     std::condition_variable_any reaper_wake_;
     std::vector<Idle> idle_;
+    mutable std::atomic<std::uint64_t> settings_commits_{0};  // counted by the connections
+    std::mutex thread_own_mutex_;
+    // A thread's entry is empty while its connection is lent.
+    std::map<std::thread::id, std::unique_ptr<Connection>> thread_own_;
     std::size_t open_count_ = 0;
     // Last, so that it stops before the members it reads are destroyed.
     std::jthread reaper_;

@@ -42,6 +42,10 @@ Json column_value(const Statement& row, int i) {
 
 }  // namespace
 
+Json column_to_json(const Statement& row, int i) {
+    return column_value(row, i);
+}
+
 Json row_to_json(const Statement& row) {
     Json object = Json::object();
     int const count = row.column_count();

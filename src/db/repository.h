@@ -16,6 +16,8 @@
 
 namespace zv::db {
 
+// One column of the current row, typed by its declared type as in row_to_json.
+[[nodiscard]] Json column_to_json(const Statement& row, int i);
 // The current row as an object keyed by column name, typed by the declared column type.
 [[nodiscard]] Json row_to_json(const Statement& row);
 // Every remaining row of a statement that has not been stepped yet.

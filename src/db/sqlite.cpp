@@ -5,6 +5,11 @@
 namespace zv::db {
 
 namespace {
+// SQLite's own default for checkpointing the write-ahead log.
+constexpr int kAutoCheckpointFrames = 1000;
+}  // namespace
+
+namespace {
 
 // Before the library's first use. Its memory statistics take one process-wide mutex on every
 // allocation, which makes the connections of the pool queue behind each other; nothing here
@@ -154,6 +159,12 @@ std::string Statement::column_text(int i) const {
     return p ? std::string(p, static_cast<std::size_t>(n)) : std::string();
 }
 
+std::string_view Statement::column_view(int i) const {
+    auto const* p = reinterpret_cast<char const*>(sqlite3_column_text(stmt_, i));
+    int const n = sqlite3_column_bytes(stmt_, i);
+    return p ? std::string_view(p, static_cast<std::size_t>(n)) : std::string_view();
+}
+
 std::string Statement::error_text() const {
     sqlite3* db = sqlite3_db_handle(stmt_);
     return db ? sqlite3_errmsg(db) : "unknown database error";
@@ -177,6 +188,34 @@ Result<std::unique_ptr<Connection>> Connection::open(const std::string& path) {
 Connection::~Connection() {
     for (auto& [sql, cached] : cache_) sqlite3_finalize(cached.stmt);
     if (db_) sqlite3_close_v2(db_);
+}
+
+void Connection::count_commits_changing(std::string table, std::atomic<std::uint64_t>& commits) {
+    watch_ = std::make_unique<ChangeWatch>(ChangeWatch{std::move(table), &commits, false});
+    sqlite3_update_hook(
+        db_,
+        [](void* watch, int, const char*, const char* table, sqlite3_int64) {
+            auto* w = static_cast<ChangeWatch*>(watch);
+            if (w->table == table) w->touched = true;
+        },
+        watch_.get());
+    sqlite3_rollback_hook(
+        db_, [](void* watch) { static_cast<ChangeWatch*>(watch)->touched = false; }, watch_.get());
+    // In WAL mode this runs once a commit is done and its lock released, so a reader that
+    // sees the new count also sees the new rows. It takes the place of the automatic
+    // checkpoint, which it therefore does itself.
+    sqlite3_wal_hook(
+        db_,
+        [](void* watch, sqlite3* db, const char* name, int frames) {
+            auto* w = static_cast<ChangeWatch*>(watch);
+            if (w->touched) {
+                w->touched = false;
+                w->commits->fetch_add(1, std::memory_order_release);
+            }
+            if (frames >= kAutoCheckpointFrames) (void)sqlite3_wal_checkpoint(db, name);
+            return SQLITE_OK;
+        },
+        watch_.get());
 }
 
 Result<Statement> Connection::prepare_cached(const std::string& sql) {

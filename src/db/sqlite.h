@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -65,6 +66,9 @@ public:
     [[nodiscard]] std::int64_t column_i64(int i) const;
     [[nodiscard]] double column_double(int i) const;
     [[nodiscard]] std::string column_text(int i) const;
+    // The column's bytes in place: valid until the next step, reset or read of the column in
+    // another form.
+    [[nodiscard]] std::string_view column_view(int i) const;
 
     [[nodiscard]] sqlite3_stmt* raw() const { return stmt_; }
 
@@ -104,7 +108,16 @@ public:
     [[nodiscard]] std::string last_error() const;
     [[nodiscard]] sqlite3* raw() const { return db_; }
 
+    // Adds one to `commits` after every committed transaction of this connection that changed
+    // `table`. The counter must outlive the connection.
+    void count_commits_changing(std::string table, std::atomic<std::uint64_t>& commits);
+
 private:
+    struct ChangeWatch {
+        std::string table;
+        std::atomic<std::uint64_t>* commits = nullptr;
+        bool touched = false;  // in the transaction under way
+    };
     struct CachedStatement {
         sqlite3_stmt* stmt = nullptr;
         bool lent = false;
@@ -112,6 +125,7 @@ private:
     sqlite3* db_ = nullptr;
     // Node-based, so the address of each entry's `lent` flag stays valid.
     std::unordered_map<std::string, CachedStatement> cache_;
+    std::unique_ptr<ChangeWatch> watch_;  // outlives the hooks: the handle closes first
 };
 
 // Commits explicitly; rolls back when it goes out of scope uncommitted.

@@ -10,6 +10,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -42,6 +43,11 @@ constexpr auto kBodyBudgetPoll = std::chrono::milliseconds(20);
 constexpr char kUnexpectedFailure[] = "处理请求失败";
 
 constexpr auto kNoThrow = net::as_tuple(net::use_awaitable);
+
+// Bodies are read in pieces this large (the buffer otherwise grows from 512 bytes and a large
+// upload takes thousands of reads); the buffer is given back once the body is in.
+constexpr std::size_t kBodyReadBytes = 64 * 1024;
+constexpr std::size_t kKeptBufferBytes = 8 * 1024;
 
 using HeaderParser = bhttp::request_parser<bhttp::empty_body>;
 using BodyParser = bhttp::request_parser<bhttp::string_body>;
@@ -260,11 +266,13 @@ private:
     }
 
     // Each trip to the worker pool costs two thread wake-ups, as much as the rest of a small
-    // request; a request with no body left whose guard and handler both block makes one.
+    // request; a request with no body left whose guard and handler both block makes one, a
+    // short read none.
     [[nodiscard]] bool fits_one_trip(const HeaderParser& parser, const RouteMatch& match,
                                      const Request& request) const {
-        return parser.is_done() && match.kind == RouteMatch::Kind::Found &&
-               !match.route->inline_handler && guard_blocks(request, match);
+        if (!parser.is_done() || match.kind != RouteMatch::Kind::Found) return false;
+        return match.route->short_read ||
+               (!match.route->inline_handler && guard_blocks(request, match));
     }
 
     net::awaitable<Next> guard_and_handle(const Exchange& ex, const Request& request,
@@ -275,7 +283,14 @@ private:
             Context ctx(request, std::move(match.params));
             return call_handler(match.route->handler, ctx);
         };
-        Response r = co_await on_worker(pool_for(*match.route), call);
+        // Not a conditional expression: GCC 12 mishandles the lifetime of a co_await result
+        // inside one.
+        Response r;
+        if (match.route->short_read) {
+            r = call();
+        } else {
+            r = co_await on_worker(pool_for(*match.route), call);
+        }
         co_return co_await answer(ex, std::move(r), ex.keep_alive, Next::Close);
     }
 
@@ -350,10 +365,11 @@ private:
             auto [ec, n] = co_await bhttp::async_write(stream_, proceed, kNoThrow);
             if (ec) co_return std::nullopt;
         }
+        auto const expected = parser.content_length().value_or(limit);
         BodyParser body_parser(std::move(parser));
         body_parser.body_limit(limit);  // a chunked body is counted as it arrives
         stream_.expires_after(kBodyTimeout);
-        auto [ec, n] = co_await bhttp::async_read(stream_, buffer_, body_parser, kNoThrow);
+        auto [ec, n] = co_await read_in_large_pieces(body_parser, expected);
         if (ec == bhttp::error::body_limit) {
             (void)co_await answer(ex, plain_text(kPayloadTooLarge, kBodyTooLarge), false,
                                   Next::LingerClose);
@@ -385,11 +401,22 @@ private:
         auto const held = serving_.bodies.try_reserve(std::min<std::uint64_t>(
             parser.content_length().value_or(kJsonBodyLimit), kJsonBodyLimit));
         if (!held) co_return false;
+        auto const expected = parser.content_length().value_or(kJsonBodyLimit);
         BodyParser body_parser(std::move(parser));
         body_parser.body_limit(kJsonBodyLimit);
         stream_.expires_after(kBodyTimeout);
-        auto [ec, n] = co_await bhttp::async_read(stream_, buffer_, body_parser, kNoThrow);
+        auto [ec, n] = co_await read_in_large_pieces(body_parser, expected);
         co_return !ec;
+    }
+
+    // Reads the rest of a message with room for up to kBodyReadBytes a read.
+    net::awaitable<std::tuple<beast::error_code, std::size_t>> read_in_large_pieces(
+        BodyParser& body_parser, std::uint64_t expected) {
+        buffer_.reserve(
+            static_cast<std::size_t>(std::min<std::uint64_t>(expected, kBodyReadBytes)));
+        auto read = co_await bhttp::async_read(stream_, buffer_, body_parser, kNoThrow);
+        if (buffer_.capacity() > kKeptBufferBytes) buffer_.shrink_to_fit();
+        co_return read;
     }
 
     // Writes the answer; `after` is what follows when the connection is not kept.

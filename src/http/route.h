@@ -34,6 +34,9 @@ struct Route {
     std::size_t body_limit = kJsonBodyLimit;
     // Handlers that never block (no database, no files) run on the I/O thread itself.
     bool inline_handler = false;
+    // Short reads (a record, a list, a setting) run with their guard on the I/O thread that
+    // owns the connection: the trip to the worker pool and back costs more than they do.
+    bool short_read = false;
     // Heavy handlers run on a lane of their own instead of the shared workers.
     std::shared_ptr<WorkLane> lane{};
     AdmissionDelay admission_delay{};

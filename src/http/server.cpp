@@ -4,10 +4,10 @@
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <chrono>
@@ -45,11 +45,13 @@ struct Server::Impl {
           io_threads(options.io_threads ? options.io_threads : processors()),
           worker_threads(options.worker_threads ? options.worker_threads
                                                 : std::max(kMinWorkers, 2 * processors())),
-          ioc(std::make_unique<net::io_context>(static_cast<int>(io_threads))),
+          contexts(make_contexts(io_threads)),
           workers(std::make_unique<net::thread_pool>(worker_threads)),
           connections(options.max_connections),
           bodies(options.body_budget) {
         serving.emplace(ServingContext{options, router, *workers, connections, bodies});
+        // A context without a connection yet must not end its thread.
+        for (auto& ioc : contexts) keep_running.push_back(net::make_work_guard(*ioc));
     }
 
     ~Impl() {
@@ -57,18 +59,37 @@ struct Server::Impl {
         // Connections still waiting are destroyed with the context, while the router and the
         // handlers they refer to are alive.
         acceptor.reset();
-        ioc.reset();
+        keep_running.clear();
+        contexts.clear();
     }
 
-    void launch() { net::co_spawn(*ioc, accept_loop(), net::detached); }
+    // One context per I/O thread: a connection lives on one thread from its accept to its
+    // close, so its reads and writes never wait for another thread to wake.
+    static std::vector<std::unique_ptr<net::io_context>> make_contexts(std::size_t count) {
+        std::vector<std::unique_ptr<net::io_context>> made;
+        for (std::size_t i = 0; i < count; ++i)
+            made.push_back(std::make_unique<net::io_context>(1));
+        return made;
+    }
+
+    net::io_context& next_context() { return *contexts[next_connection++ % contexts.size()]; }
+
+    void launch() { net::co_spawn(*contexts.front(), accept_loop(), net::detached); }
+
+    // The threads that run every context but the first, which the caller runs when `own`.
+    void run_threads(bool own) {
+        std::lock_guard lock(mutex);
+        for (std::size_t i = own ? 1 : 0; i < contexts.size(); ++i)
+            threads.emplace_back([ioc = contexts[i].get()] { ioc->run(); });
+    }
 
     net::awaitable<void> accept_loop() {
         while (acceptor && acceptor->is_open()) {
-            tcp::socket socket(net::make_strand(*ioc));
-            auto [ec] = co_await acceptor->async_accept(socket, net::as_tuple(net::use_awaitable));
+            auto [ec, socket] =
+                co_await acceptor->async_accept(next_context(), net::as_tuple(net::use_awaitable));
             if (ec == net::error::operation_aborted) co_return;
             if (ec) {
-                net::steady_timer pause(*ioc, kAcceptRetryDelay);
+                net::steady_timer pause(*contexts.front(), kAcceptRetryDelay);
                 (void)co_await pause.async_wait(net::as_tuple(net::use_awaitable));
                 continue;
             }
@@ -89,7 +110,7 @@ struct Server::Impl {
         std::lock_guard lock(mutex);
         if (stopped) return;
         stopped = true;
-        ioc->stop();
+        for (auto& ioc : contexts) ioc->stop();
         for (auto& t : threads) {
             if (!t.joinable()) continue;
             if (t.get_id() == std::this_thread::get_id()) {
@@ -108,7 +129,9 @@ struct Server::Impl {
     Router router;
     std::size_t io_threads;
     std::size_t worker_threads;
-    std::unique_ptr<net::io_context> ioc;
+    std::vector<std::unique_ptr<net::io_context>> contexts;
+    std::vector<net::executor_work_guard<net::io_context::executor_type>> keep_running;
+    std::size_t next_connection = 0;  // touched by the accept loop alone
     std::unique_ptr<net::thread_pool> workers;
     ConnectionRegistry connections;
     ByteBudget bodies;
@@ -135,7 +158,7 @@ Result<std::uint16_t> Server::bind(const std::string& address, std::uint16_t por
     auto const ip = net::ip::make_address(address, ec);
     if (ec) return fail(ec.message());
     tcp::endpoint const endpoint(ip, port);
-    tcp::acceptor acceptor(*impl_->ioc);
+    tcp::acceptor acceptor(*impl_->contexts.front());
     if (acceptor.open(endpoint.protocol(), ec); ec) return fail(ec.message());
     if (acceptor.set_option(tcp::acceptor::reuse_address(true), ec); ec) return fail(ec.message());
     if (acceptor.bind(endpoint, ec); ec) return fail(ec.message());
@@ -150,13 +173,9 @@ Result<std::uint16_t> Server::bind(const std::string& address, std::uint16_t por
 Result<void> Server::run() {
     if (!impl_->acceptor) return fail("the server is not bound to a port");
     impl_->launch();
-    {
-        std::lock_guard lock(impl_->mutex);
-        for (std::size_t i = 1; i < impl_->io_threads; ++i)
-            impl_->threads.emplace_back([ioc = impl_->ioc.get()] { ioc->run(); });
-    }
+    impl_->run_threads(true);
     try {
-        impl_->ioc->run();
+        impl_->contexts.front()->run();
     } catch (const std::exception& e) {
         return fail(std::string(e.what()));
     }
@@ -166,9 +185,7 @@ Result<void> Server::run() {
 void Server::start() {
     if (!impl_->acceptor) return;
     impl_->launch();
-    std::lock_guard lock(impl_->mutex);
-    for (std::size_t i = 0; i < impl_->io_threads; ++i)
-        impl_->threads.emplace_back([ioc = impl_->ioc.get()] { ioc->run(); });
+    impl_->run_threads(false);
 }
 
 void Server::stop() {

@@ -9,9 +9,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr char kDealSql[] = "SELECT * FROM deals WHERE id = ?1";
-constexpr char kItemsSql[] = "SELECT * FROM deal_items WHERE deal_id = ?1 ORDER BY sort_order, id";
-
 DealReadError deal_error(std::string message) {
     return DealReadError{DealReadStep::Deal, std::move(message)};
 }
@@ -21,13 +18,13 @@ DealReadError items_error(std::string message) {
 
 Result<std::optional<Json>, DealReadError> read_deal_row(db::Connection& conn,
                                                          std::int64_t deal_id) {
-    auto row = db::query_row(conn, kDealSql, deal_id);
+    auto row = db::query_row(conn, kDealRowSql, deal_id);
     if (!row) return fail(deal_error(std::move(row).error()));
     return std::move(row).value();
 }
 
 Result<Json, DealReadError> read_items(db::Connection& conn, std::int64_t deal_id) {
-    auto items = db::query_rows(conn, kItemsSql, deal_id);
+    auto items = db::query_rows(conn, kDealItemsSql, deal_id);
     if (!items) return fail(items_error(std::move(items).error()));
     return std::move(items).value();
 }

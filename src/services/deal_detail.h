@@ -11,6 +11,11 @@
 
 namespace zv::services {
 
+// The two reads of a deal: its row, and its items in their order.
+inline constexpr char kDealRowSql[] = "SELECT * FROM deals WHERE id = ?1";
+inline constexpr char kDealItemsSql[] =
+    "SELECT * FROM deal_items WHERE deal_id = ?1 ORDER BY sort_order, id";
+
 // nullopt when the deal does not exist; the error is SQLite's text.
 [[nodiscard]] Result<std::optional<nlohmann::json>> load_deal_detail(db::Connection& conn,
                                                                      std::int64_t deal_id);

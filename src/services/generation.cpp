@@ -2,13 +2,15 @@
 
 #include <fmt/format.h>
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <utility>
 
 #include "db/query.h"
-#include "services/deal_detail.h"
 #include "services/sequence.h"
 #include "services/snapshot.h"
+#include "util/json.h"
 #include "util/text.h"
 
 namespace zv::services {
@@ -52,51 +54,59 @@ Result<IssueClock, AppError> read_issue_clock(db::Connection& conn) {
     return IssueClock{stmt->column_text(0), fmt::format("{:04}", stmt->column_i64(1))};
 }
 
-Result<nlohmann::json, AppError> freeze_snapshot(db::Connection& conn, std::int64_t deal_id,
-                                                 const PlannedDocument& planned, std::string doc_no,
-                                                 const IssueClock& clock) {
-    auto detail = read_deal_detail(conn, deal_id);
-    if (!detail) {
-        auto const& error = detail.error();
-        return fail(step_failed(error.step == DealReadStep::Items ? kQueryItemsFailed : kDealFailed,
-                                error.message));
+// What the documents of one request freeze: the deal's texts read once, the seals once per
+// type. Both are read when the first document that needs them has its number, so a failing
+// read is reported where it was before.
+class FrozenDeal {
+public:
+    explicit FrozenDeal(std::int64_t deal_id) : deal_id_(deal_id) {}
+
+    Result<std::string, AppError> snapshot(db::Connection& conn, const DocumentHead& head) {
+        if (!deal_) {
+            auto texts = read_deal_texts(conn, deal_id_);
+            if (!texts) return fail(read_failed(texts.error()));
+            if (!*texts) return fail(not_found(kDealMissing));
+            deal_ = std::move(**texts);
+        }
+        auto seals = seals_.find(head.doc_type);
+        if (seals == seals_.end()) {
+            auto bound = load_bound_seals(conn, head.doc_type);
+            if (!bound) return fail(internal_error(std::move(bound).error()));
+            seals = seals_.emplace(std::string(head.doc_type), dump_json(*bound)).first;
+        }
+        return snapshot_text(*deal_, head, seals->second);
     }
-    if (!*detail) return fail(not_found(kDealMissing));
-    auto& deal = **detail;
 
-    auto company = load_optional_row(conn, PartyTable::Companies, linked_id(deal, "company_id"));
-    if (!company) return fail(internal_error(std::move(company).error()));
-    auto customer = load_optional_row(conn, PartyTable::Customers, linked_id(deal, "customer_id"));
-    if (!customer) return fail(internal_error(std::move(customer).error()));
-    auto seals = load_bound_seals(conn, planned.doc_type);
-    if (!seals) return fail(internal_error(std::move(seals).error()));
+private:
+    static AppError read_failed(const DealTextsError& error) {
+        switch (error.step) {
+            case DealTextsStep::Deal:
+                return step_failed(kDealFailed, error.message);
+            case DealTextsStep::Items:
+                return step_failed(kQueryItemsFailed, error.message);
+            case DealTextsStep::Party:
+                break;
+        }
+        return internal_error(error.message);
+    }
 
-    return build_snapshot(SnapshotParts{
-        .company = std::move(*company),
-        .customer = std::move(*customer),
-        .deal_detail = std::move(deal),
-        .seals = std::move(*seals),
-        .doc_no = std::move(doc_no),
-        .doc_type = planned.doc_type,
-        .issue_date = clock.date,
-    });
-}
+    std::int64_t deal_id_;
+    std::optional<DealTexts> deal_;
+    std::map<std::string, std::string, std::less<>> seals_;
+};
 
 // Numbers, freezes and stores one document on the open transaction.
 Result<nlohmann::json, AppError> store_document(db::Connection& conn, std::int64_t deal_id,
                                                 const PlannedDocument& planned,
-                                                const IssueClock& clock) {
+                                                const IssueClock& clock, FrozenDeal& frozen) {
     auto doc_no = allocate_doc_no(conn, planned.sequence_type, clock.year);
     if (!doc_no) return fail(bad_request(std::move(doc_no).error()));
 
-    auto snapshot = freeze_snapshot(conn, deal_id, planned, *doc_no, clock);
+    auto snapshot = frozen.snapshot(conn, {*doc_no, planned.doc_type, clock.date});
     if (!snapshot) return fail(std::move(snapshot).error());
-    // A snapshot that cannot be written must not be stored as something else.
-    auto snapshot_text = write_snapshot(*snapshot);
-    if (!snapshot_text) return fail(step_failed(kStoreFailed, snapshot_text.error()));
 
     if (auto stored = db::execute(conn, kInsertSql, deal_id, planned.doc_type, *doc_no, clock.date,
-                                  *snapshot_text);
+                                  *snapshot);
         !stored)
         return fail(step_failed(kStoreFailed, stored.error()));
 
@@ -145,9 +155,10 @@ Result<nlohmann::json, AppError> generate_deal_documents(
     auto clock = read_issue_clock(conn);
     if (!clock) return fail(std::move(clock).error());
 
+    FrozenDeal frozen(deal_id);
     auto generated = nlohmann::json::array();
     for (auto const& document : *planned) {
-        auto stored = store_document(conn, deal_id, document, *clock);
+        auto stored = store_document(conn, deal_id, document, *clock, frozen);
         if (!stored) return fail(std::move(stored).error());
         generated.push_back(std::move(*stored));
     }

@@ -23,29 +23,48 @@ constexpr char kUnsupportedFormat[] = "仅支持 xlsx / xls / csv 格式";
 constexpr char kNoData[] = "文件无数据";
 constexpr char kInsertProductFailed[] = "写入产品失败";
 
-constexpr char kInsertProduct[] =
+constexpr char kInsertHead[] =
     "INSERT INTO products (name, spec_model, hs_code, unit, unit_price, currency, gross_weight, "
-    "net_weight, volume, packing)\n"
-    "             VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10)";
+    "net_weight, volume, packing, created_at, updated_at)\n"
+    "             VALUES ";
+// One clock reading for the whole file, in the form of the table's own default.
+constexpr char kImportClockSql[] = "SELECT strftime('%Y-%m-%dT%H:%M:%fZ','now')";
 
 // Rows go in this many per statement; the rest of a file one by one.
 constexpr std::size_t kBatchRows = 64;
 constexpr std::size_t kProductColumns = 10;
 
-// "INSERT ... VALUES (?1,...,?10),(?11,...,?20),..." for kBatchRows rows.
-const std::string& batch_insert_sql() {
-    static std::string const sql = [] {
-        std::string text(kInsertProduct, std::string_view(kInsertProduct).find("VALUES") + 7);
-        std::size_t parameter = 1;
-        for (std::size_t row = 0; row < kBatchRows; ++row) {
-            text += row == 0 ? "(" : ",(";
-            for (std::size_t column = 0; column < kProductColumns; ++column)
-                text += (column == 0 ? "?" : ",?") + std::to_string(parameter++);
-            text += ")";
-        }
-        return text;
-    }();
+// "INSERT ... VALUES (?2,...,?11,?1,?1),(?12,...,?21,?1,?1),..." for `rows` rows: ?1 is the
+// import's time, shared by every row.
+std::string insert_sql(std::size_t rows) {
+    std::string text = kInsertHead;
+    std::size_t parameter = 2;
+    for (std::size_t row = 0; row < rows; ++row) {
+        text += row == 0 ? "(" : ",(";
+        for (std::size_t column = 0; column < kProductColumns; ++column)
+            text += (column == 0 ? "?" : ",?") + std::to_string(parameter++);
+        text += ",?1,?1)";
+    }
+    return text;
+}
+
+const std::string& single_insert_sql() {
+    static std::string const sql = insert_sql(1);
     return sql;
+}
+
+const std::string& batch_insert_sql() {
+    static std::string const sql = insert_sql(kBatchRows);
+    return sql;
+}
+
+Result<std::string, AppError> read_import_clock(db::Connection& conn) {
+    auto clock = conn.prepare_cached(kImportClockSql);
+    if (!clock) return fail(step_failed(kInsertProductFailed, clock.error()));
+    auto has_row = clock->step();
+    if (!has_row) return fail(step_failed(kInsertProductFailed, has_row.error()));
+    if (!*has_row) return fail(step_failed(kInsertProductFailed, "the clock gave no time"));
+    return clock->column_text(0);
 }
 
 // Below 2^53 every whole double is an exact integer.
@@ -229,14 +248,14 @@ double cell_number(std::string_view text) {
     return std::isfinite(value) ? value : 0.0;
 }
 
-Result<ImportRows, AppError> read_import_file(std::string_view file_name, std::string data) {
+Result<ImportRows, AppError> read_import_file(std::string_view file_name, std::string_view data) {
     std::string const extension = extension_of(file_name);
     ImportRows rows;
     if (extension == "csv") {
         if (!is_valid_utf8(data)) return fail(bad_request(kNotUtf8));
         rows = csv_rows(data);
     } else if (extension == "xlsx" || extension == "xls") {
-        auto sheet = workbook_rows(std::move(data));
+        auto sheet = workbook_rows(std::string(data));  // the workbook keeps its own bytes
         if (!sheet) return fail(std::move(sheet.error()));
         rows = std::move(*sheet);
     } else {
@@ -251,7 +270,9 @@ Result<ImportRows, AppError> read_import_file(std::string_view file_name, std::s
 Result<ImportResult, AppError> insert_products(db::Connection& conn, const ImportRows& rows) {
     auto transaction = db::Transaction::begin(conn);
     if (!transaction) return fail(step_failed(kBeginFailed, transaction.error()));
-    auto insert = conn.prepare_cached(kInsertProduct);
+    auto const now = read_import_clock(conn);
+    if (!now) return fail(now.error());
+    auto insert = conn.prepare_cached(single_insert_sql());
     if (!insert) return fail(step_failed(kInsertProductFailed, insert.error()));
     auto batch_insert = conn.prepare_cached(batch_insert_sql());
     if (!batch_insert) return fail(step_failed(kInsertProductFailed, batch_insert.error()));
@@ -262,6 +283,7 @@ Result<ImportResult, AppError> insert_products(db::Connection& conn, const Impor
     // Dropping the transaction on a failure rolls back every product of the file.
     auto const run = [&](db::Statement& statement) -> Result<void, AppError> {
         statement.reset();
+        statement.bind_borrowed(*now);
         for (auto const& product : batch) bind_product(statement, product);
         if (auto done = statement.run(); !done)
             return fail(step_failed(kInsertProductFailed, done.error()));

@@ -79,7 +79,7 @@ private:
 // Chooses the format by the file name's extension and reads the rows; the errors are the
 // answers to give (400 with their messages).
 [[nodiscard]] Result<ImportRows, AppError> read_import_file(std::string_view file_name,
-                                                            std::string data);
+                                                            std::string_view data);
 
 // Inserts the products in one transaction: all of them or, on any failure, none.
 [[nodiscard]] Result<ImportResult, AppError> insert_products(db::Connection& conn,

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -83,6 +84,29 @@ TEST(AuthGuard, UploadsNeedATokenFromHeaderOrCookieWhilePasswordIsSet) {
          }) {
         EXPECT_EQ(server.get("/uploads/logos/a.png", c.headers).status, c.status);
     }
+}
+
+// The password is kept in memory between requests; a change of it is seen at once, whether
+// this program writes it or another process does.
+TEST(AuthGuard, APasswordChangedWhileServingIsSeenAtOnce) {
+    TestServer server;
+    EXPECT_EQ(server.get("/api/companies").status, 200u);
+    EXPECT_EQ(server.get("/api/companies").status, 200u);  // now from memory
+    server.set_password("first");
+    EXPECT_EQ(server.get("/api/companies").status, 401u);
+    server.set_password("");
+    EXPECT_EQ(server.get("/api/companies").status, 200u);
+
+    // Another process: its own connection to the file, outside the server's pool.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(server.state().db->file().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(other, "UPDATE settings SET value = 'plain' WHERE key = 'access_password'",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(server.get("/api/companies").status, 401u);
+    EXPECT_EQ(server.get("/api/auth/status").json()["data"]["password_required"], true);
 }
 
 TEST(AuthGuard, ExpiredTokensAreRefused) {

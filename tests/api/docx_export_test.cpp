@@ -25,7 +25,8 @@ std::int64_t insert_document(TestServer& server, const std::string& doc_no,
 }
 
 std::string expected_bytes(const std::string& doc_no, const std::string& snapshot_json) {
-    auto file = services::docx::export_document(Json(doc_no), Json(snapshot_json));
+    auto file = services::docx::export_document(Json(doc_no),
+                                                services::docx::snapshot_from_text(snapshot_json));
     EXPECT_TRUE(file);
     return file ? file->bytes : std::string();
 }

@@ -14,7 +14,8 @@ using namespace zv::api;
 namespace {
 
 // "METHOD path access body-limit runs-on", one row a line, in table order; runs-on is inline,
-// worker, or lane (threads of the route's own).
+// short (a read on the I/O thread, guard included), worker, or lane (threads of the route's
+// own).
 std::string listing(const http::RouteTable& routes) {
     std::string out;
     for (auto const& route : routes) {
@@ -23,7 +24,10 @@ std::string listing(const http::RouteTable& routes) {
         out += ' ';
         out += std::to_string(route.body_limit);
         out += ' ';
-        out += route.inline_handler ? "inline" : route.lane ? "lane" : "worker";
+        out += route.inline_handler ? "inline"
+               : route.short_read   ? "short"
+               : route.lane         ? "lane"
+                                    : "worker";
         out += "\n";
     }
     return out;

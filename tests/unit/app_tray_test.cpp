@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "app/brand_icon.h"
@@ -47,6 +48,17 @@ TEST(TrayIcon, WithoutADisplayTheTrayIsNotBuilt) {
     auto tray = build_tray();
     ASSERT_FALSE(tray);
     EXPECT_FALSE(tray.error().empty());
+    // The desktop libraries are loaded only for a display (each test runs in its own process).
+    EXPECT_EQ(dlopen("libgtk-3.so.0", RTLD_NOW | RTLD_NOLOAD), nullptr);
+    EXPECT_EQ(dlopen("libayatana-appindicator3.so.1", RTLD_NOW | RTLD_NOLOAD), nullptr);
+}
+
+TEST(TrayIcon, WithADisplayNamedTheLibrariesAreLoadedAndAskedForIt) {
+    test::ScopedEnv display("DISPLAY", ":64999");  // no server listens there
+    test::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+    auto tray = build_tray();
+    ASSERT_FALSE(tray);
+    EXPECT_EQ(tray.error(), "无法连接图形桌面");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -104,6 +106,57 @@ TEST(Pool, AReturnedConnectionNeverKeepsATransactionOpen) {
     ASSERT_TRUE(conn);
     EXPECT_NE(sqlite3_get_autocommit((*conn)->raw()), 0);
     EXPECT_EQ(scalar(**conn, "SELECT COUNT(*) FROM t"), "0");
+}
+
+// A thread's own connection serves it while every shared one is lent, and comes back to it.
+TEST(Pool, AThreadsOwnConnectionNeverWaitsForTheSharedOnes) {
+    TempDir dir;
+    PoolOptions options;
+    options.max_connections = 1;
+    options.acquire_timeout = std::chrono::milliseconds(50);
+    auto pool = Pool::open(dir.path() / "p.db", options);
+    ASSERT_TRUE(pool) << pool.error();
+    auto shared = (*pool)->acquire();
+    ASSERT_TRUE(shared);
+    EXPECT_FALSE((*pool)->acquire());  // the one shared connection is lent
+    Connection* own = nullptr;
+    {
+        ThreadConnectionScope const scope(**pool);
+        auto first = (*pool)->acquire();
+        ASSERT_TRUE(first) << first.error();
+        own = &**first;
+        EXPECT_NE(own, &**shared);
+        EXPECT_FALSE((*pool)->acquire());  // lent already: a second loan waits for a shared one
+    }
+    ThreadConnectionScope const again(**pool);
+    auto second = (*pool)->acquire();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(&**second, own);
+    EXPECT_EQ((*pool)->open_connections(), 1u);
+}
+
+// The count moves once a change of the settings table is committed: not for other tables, not
+// for a rolled-back change, not before the commit.
+TEST(Pool, CountsCommitsThatChangeTheSettings) {
+    TempDir dir;
+    auto pool = Pool::open(dir.path() / "p.db");
+    ASSERT_TRUE(pool) << pool.error();
+    auto conn = (*pool)->acquire();
+    ASSERT_TRUE(conn);
+    ASSERT_TRUE(
+        (*conn)->exec("CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT); "
+                      "CREATE TABLE other (x)"));
+    std::uint64_t const start = (*pool)->settings_commits();
+    ASSERT_TRUE((*conn)->exec("INSERT INTO other VALUES (1)"));
+    EXPECT_EQ((*pool)->settings_commits(), start);
+    ASSERT_TRUE((*conn)->exec("BEGIN; INSERT INTO settings VALUES ('a', '1'); ROLLBACK"));
+    EXPECT_EQ((*pool)->settings_commits(), start);
+    ASSERT_TRUE((*conn)->exec("BEGIN; INSERT INTO settings VALUES ('a', '1')"));
+    EXPECT_EQ((*pool)->settings_commits(), start);
+    ASSERT_TRUE((*conn)->exec("COMMIT"));
+    EXPECT_EQ((*pool)->settings_commits(), start + 1);
+    ASSERT_TRUE((*conn)->exec("UPDATE settings SET value = '2' WHERE key = 'a'"));
+    EXPECT_EQ((*pool)->settings_commits(), start + 2);
 }
 
 TEST(Statement, TwoLoansOfOneCachedTextDoNotShareState) {

@@ -143,6 +143,7 @@ TEST(DocxPackage, EntriesAsAnIndependentReaderSeesThem) {
         std::string const bytes = base64_decode(entry["content"].get<std::string>());
         EXPECT_EQ(bytes, content) << name;
         EXPECT_EQ(entry["crc"].get<std::uint32_t>(), crc32_of(content)) << name;
+        EXPECT_EQ(entry["compressed_size"], entry["level6_size"]) << name;  // zlib's level 6
     }
 }
 
@@ -150,7 +151,7 @@ TEST(DocxPackage, BytesDoNotDependOnTheTimeZone) {
     json const snapshot = test::snapshot_fixture("decl");
     auto const export_under = [&](const char* zone) {
         TimeZone const tz(zone);
-        Result<DocxFile> file = export_document(json("DECL2026-0003"), json(snapshot.dump()));
+        Result<DocxFile> file = export_document(json("DECL2026-0003"), snapshot);
         EXPECT_TRUE(file);
         return file ? file->bytes : std::string();
     };
@@ -188,7 +189,7 @@ TEST(DocxExport, StoredSnapshotThatIsNoJsonRendersBlank) {
     for (json const& stored :
          {json("{}"), json("not json"), json("{\"deal\":"), json(nullptr), json(17), json("")}) {
         EXPECT_EQ(render_document_xml(snapshot_from_stored(stored)), blank) << stored.dump();
-        Result<DocxFile> const file = export_document(json("X"), stored);
+        Result<DocxFile> const file = export_document(json("X"), snapshot_from_stored(stored));
         ASSERT_TRUE(file);
         EXPECT_EQ(read_with_python(file->bytes)["entries"].size(), 5u);
     }

@@ -92,8 +92,7 @@ TEST(DocxRendering, WordProcessorLaysOutEveryLayout) {
     std::string files;
     for (Expectation const& e : expectations) {
         json const snapshot = test::snapshot_fixture(e.fixture);
-        Result<DocxFile> const file =
-            export_document(snapshot.value("doc_no", json()), json(snapshot.dump()));
+        Result<DocxFile> const file = export_document(snapshot.value("doc_no", json()), snapshot);
         ASSERT_TRUE(file) << file.error();
         auto const path = dir.path() / fmt::format("{}.docx", e.fixture);
         test::write_file(path, file->bytes);

@@ -110,5 +110,30 @@ TEST_F(ImportInsert, BorrowedTextBindsAsTextEvenWhenEmpty) {
     EXPECT_EQ(stmt->column_text(2), "");
 }
 
+// Enough rows for several full statements and a rest; one clock reading dates them all, in
+// the table's own form.
+TEST_F(ImportInsert, EveryRowOfOneFileHasTheSameTime) {
+    std::string csv;
+    for (int i = 0; i < 200; ++i) csv += "P" + std::to_string(i) + ",m\n";
+    auto result = import_csv(csv);
+    ASSERT_TRUE(result) << result.error().message;
+    EXPECT_EQ(result->imported, 200);
+    auto conn = pool_->acquire();
+    ASSERT_TRUE(conn);
+    auto stmt = (*conn)->prepare(
+        "SELECT count(DISTINCT created_at), count(DISTINCT updated_at), min(created_at), "
+        "min(updated_at), count(*), sum(name = 'P' || (id - 1)) FROM products");
+    ASSERT_TRUE(stmt);
+    auto row = stmt->step();
+    ASSERT_TRUE(row && *row);
+    EXPECT_EQ(stmt->column_i64(0), 1);
+    EXPECT_EQ(stmt->column_i64(1), 1);
+    EXPECT_EQ(stmt->column_text(2), stmt->column_text(3));
+    EXPECT_EQ(stmt->column_text(2).size(), std::string("2026-01-02T03:04:05.006Z").size());
+    EXPECT_EQ(stmt->column_text(2).back(), 'Z');
+    EXPECT_EQ(stmt->column_i64(4), 200);
+    EXPECT_EQ(stmt->column_i64(5), 200);  // in file order
+}
+
 }  // namespace
 }  // namespace zv::test

@@ -1,5 +1,7 @@
 // The notification-area icon through Ayatana AppIndicator (GTK 3), where the build has it and
 // a graphical desktop is there; elsewhere create_tray fails and the program runs without one.
+// The indicator library and GTK are loaded at run time, and only when there is a display: a
+// start without one loads none of their many libraries.
 
 #include <cstdlib>
 #include <string_view>
@@ -7,6 +9,7 @@
 #include "platform/platform.h"
 
 #ifdef ZENTAVORO_HAVE_APPINDICATOR
+#include <dlfcn.h>
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
 
@@ -47,6 +50,47 @@ constexpr char kIndicatorId[] = "zentavoro";
 constexpr char kIconDirTemplate[] = "zentavoro-tray-XXXXXX";
 constexpr char kIconFileName[] = "zentavoro-tray.png";
 constexpr char kMenuIdKey[] = "zentavoro-menu-id";
+// Its dependencies bring GTK and GdkPixbuf; their functions are looked up through it.
+constexpr char kIndicatorLibrary[] = "libayatana-appindicator3.so.1";
+
+// The functions of the tray libraries this file calls.
+#define ZV_TRAY_FUNCTIONS(X)        \
+    X(gtk_init_check)               \
+    X(gtk_menu_new)                 \
+    X(gtk_menu_item_new_with_label) \
+    X(gtk_separator_menu_item_new)  \
+    X(gtk_menu_shell_append)        \
+    X(gtk_widget_show_all)          \
+    X(gtk_widget_destroy)           \
+    X(gdk_pixbuf_new_from_data)     \
+    X(gdk_pixbuf_save)              \
+    X(app_indicator_new)            \
+    X(app_indicator_set_icon_full)  \
+    X(app_indicator_set_title)      \
+    X(app_indicator_set_menu)       \
+    X(app_indicator_set_status)
+
+struct TrayLibrary {
+#define ZV_TRAY_POINTER(name) decltype(&::name) name = nullptr;
+    ZV_TRAY_FUNCTIONS(ZV_TRAY_POINTER)
+#undef ZV_TRAY_POINTER
+};
+
+// Loaded once and kept: GTK cannot be unloaded. The error names what was missing.
+[[nodiscard]] Result<const TrayLibrary*> tray_library() {
+    static Result<const TrayLibrary*> const loaded = []() -> Result<const TrayLibrary*> {
+        void* const handle = dlopen(kIndicatorLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) return fail(std::string("无法加载托盘库: ") + dlerror());
+        static TrayLibrary library;
+#define ZV_TRAY_LOOKUP(name)                                                  \
+    library.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
+    if (!library.name) return fail(std::string("无法加载托盘库: 缺少 ") + #name);
+        ZV_TRAY_FUNCTIONS(ZV_TRAY_LOOKUP)
+#undef ZV_TRAY_LOOKUP
+        return &library;
+    }();
+    return loaded;
+}
 
 [[nodiscard]] bool has_display() {
     for (char const* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -68,43 +112,47 @@ void on_menu_item_activated(GtkMenuItem* item, gpointer) {
 }
 
 // AppIndicator takes its icon as an image file: the pixels go into a private folder.
-[[nodiscard]] Result<std::filesystem::path> write_icon(const RgbaImage& icon,
+[[nodiscard]] Result<std::filesystem::path> write_icon(const TrayLibrary& gtk,
+                                                       const RgbaImage& icon,
                                                        const std::filesystem::path& dir) {
     if (icon.width() == 0 || icon.height() == 0 || icon.data() == nullptr)
         return fail("托盘图标像素数据无效");
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(
+    GdkPixbuf* pixbuf = gtk.gdk_pixbuf_new_from_data(
         icon.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width()),
         static_cast<int>(icon.height()), static_cast<int>(icon.stride()), nullptr, nullptr);
     if (!pixbuf) return fail("无法创建托盘图标");
     auto const file = dir / kIconFileName;
     GError* error = nullptr;
-    gboolean const saved = gdk_pixbuf_save(pixbuf, file.c_str(), "png", &error, nullptr);
+    gboolean const saved = gtk.gdk_pixbuf_save(pixbuf, file.c_str(), "png", &error, nullptr);
     g_object_unref(pixbuf);
     if (!saved) return fail("无法写入托盘图标: " + take_error(error));
     return file;
 }
 
-[[nodiscard]] GtkWidget* build_menu(const std::vector<TrayMenuEntry>& entries) {
-    GtkWidget* menu = gtk_menu_new();
+[[nodiscard]] GtkWidget* build_menu(const TrayLibrary& gtk,
+                                    const std::vector<TrayMenuEntry>& entries) {
+    GtkWidget* menu = gtk.gtk_menu_new();
     for (auto const& entry : entries) {
         GtkWidget* widget = nullptr;
         if (auto const* item = std::get_if<TrayMenuItem>(&entry)) {
-            widget = gtk_menu_item_new_with_label(item->text.c_str());
+            widget = gtk.gtk_menu_item_new_with_label(item->text.c_str());
             g_object_set_data_full(G_OBJECT(widget), kMenuIdKey, g_strdup(item->id.c_str()),
                                    g_free);
             g_signal_connect(widget, "activate", G_CALLBACK(on_menu_item_activated), nullptr);
         } else {
-            widget = gtk_separator_menu_item_new();
+            widget = gtk.gtk_separator_menu_item_new();
         }
-        gtk_menu_shell_append(GTK_MENU_SHELL(menu), widget);
+        // A plain cast: the checked one would call into GTK by its link-time name.
+        gtk.gtk_menu_shell_append(reinterpret_cast<GtkMenuShell*>(menu), widget);
     }
-    gtk_widget_show_all(menu);
+    gtk.gtk_widget_show_all(menu);
     return menu;
 }
 
 }  // namespace
 
 struct Tray::Impl {
+    const TrayLibrary* gtk = nullptr;
     std::filesystem::path icon_dir;
     GtkWidget* menu = nullptr;
     AppIndicator* indicator = nullptr;
@@ -112,7 +160,7 @@ struct Tray::Impl {
     ~Impl() {
         if (indicator) g_object_unref(indicator);
         if (menu) {
-            gtk_widget_destroy(menu);
+            gtk->gtk_widget_destroy(menu);
             g_object_unref(menu);
         }
         std::error_code ignored;
@@ -122,27 +170,31 @@ struct Tray::Impl {
 
 Result<std::unique_ptr<Tray>> create_tray(const TraySpec& spec) {
     if (!has_display()) return fail("没有图形桌面（DISPLAY 与 WAYLAND_DISPLAY 均未设置）");
-    if (!gtk_init_check(nullptr, nullptr)) return fail("无法连接图形桌面");
+    auto library = tray_library();
+    if (!library) return fail(library.error());
+    TrayLibrary const& gtk = **library;
+    if (!gtk.gtk_init_check(nullptr, nullptr)) return fail("无法连接图形桌面");
 
     auto impl = std::make_unique<Tray::Impl>();
+    impl->gtk = &gtk;
     GError* error = nullptr;
     gchar* dir = g_dir_make_tmp(kIconDirTemplate, &error);
     if (!dir) return fail("无法创建托盘图标目录: " + take_error(error));
     impl->icon_dir = dir;
     g_free(dir);
 
-    auto icon_file = write_icon(spec.icon, impl->icon_dir);
+    auto icon_file = write_icon(gtk, spec.icon, impl->icon_dir);
     if (!icon_file) return fail(std::move(icon_file).error());
 
-    impl->menu = build_menu(spec.menu);
+    impl->menu = build_menu(gtk, spec.menu);
     g_object_ref_sink(impl->menu);
-    impl->indicator = app_indicator_new(kIndicatorId, icon_file->c_str(),
-                                        APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+    impl->indicator = gtk.app_indicator_new(kIndicatorId, icon_file->c_str(),
+                                            APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
     if (!impl->indicator) return fail("无法创建托盘图标");
-    app_indicator_set_icon_full(impl->indicator, icon_file->c_str(), spec.tooltip.c_str());
-    app_indicator_set_title(impl->indicator, spec.tooltip.c_str());
-    app_indicator_set_menu(impl->indicator, GTK_MENU(impl->menu));
-    app_indicator_set_status(impl->indicator, APP_INDICATOR_STATUS_ACTIVE);
+    gtk.app_indicator_set_icon_full(impl->indicator, icon_file->c_str(), spec.tooltip.c_str());
+    gtk.app_indicator_set_title(impl->indicator, spec.tooltip.c_str());
+    gtk.app_indicator_set_menu(impl->indicator, reinterpret_cast<GtkMenu*>(impl->menu));
+    gtk.app_indicator_set_status(impl->indicator, APP_INDICATOR_STATUS_ACTIVE);
     return std::make_unique<Tray>(std::move(impl));
 }
 

@@ -32,15 +32,18 @@ std::string docx_file_name(const nlohmann::json& doc_no) {
     return name;
 }
 
-nlohmann::json snapshot_from_stored(const nlohmann::json& snapshot_json) {
-    if (!snapshot_json.is_string()) return nlohmann::json::object();
-    auto parsed = parse_stored_json(snapshot_json.get_ref<const std::string&>());
+nlohmann::json snapshot_from_text(std::string_view snapshot_json) {
+    auto parsed = parse_stored_json(snapshot_json);
     return parsed ? std::move(*parsed) : nlohmann::json::object();
 }
 
-Result<DocxFile> export_document(const nlohmann::json& doc_no,
-                                 const nlohmann::json& snapshot_json) {
-    std::string const document_xml = render_document_xml(snapshot_from_stored(snapshot_json));
+nlohmann::json snapshot_from_stored(const nlohmann::json& snapshot_json) {
+    if (!snapshot_json.is_string()) return nlohmann::json::object();
+    return snapshot_from_text(snapshot_json.get_ref<const std::string&>());
+}
+
+Result<DocxFile> export_document(const nlohmann::json& doc_no, const nlohmann::json& snapshot) {
+    std::string const document_xml = render_document_xml(snapshot);
     Result<std::string> package = build_docx_package(document_xml);
     if (!package) return fail(std::move(package).error());
     return DocxFile{docx_file_name(doc_no), std::move(package).value()};

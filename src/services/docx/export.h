@@ -21,11 +21,15 @@ struct DocxFile {
 // text; characters that file systems or the header refuse become "_".
 [[nodiscard]] std::string docx_file_name(const nlohmann::json& doc_no);
 
-// The stored snapshot text parsed, or an empty object when it is no text or does not parse.
+// The stored snapshot text parsed, or an empty object when it does not parse.
+[[nodiscard]] nlohmann::json snapshot_from_text(std::string_view snapshot_json);
+
+// The same for a stored value of any kind: an empty object when it is no text.
 [[nodiscard]] nlohmann::json snapshot_from_stored(const nlohmann::json& snapshot_json);
 
-// Renders and packs one document; the error is the message for the user.
+// Renders and packs one document from its parsed snapshot; the error is the message for the
+// user.
 [[nodiscard]] Result<DocxFile> export_document(const nlohmann::json& doc_no,
-                                               const nlohmann::json& snapshot_json);
+                                               const nlohmann::json& snapshot);
 
 }  // namespace zv::services::docx

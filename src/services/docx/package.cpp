@@ -65,7 +65,8 @@ constexpr zip_uint16_t kDosTime = 0;
 constexpr zip_uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;
 // A regular file readable by all, writable by its owner, in the high half as Unix tools read it.
 constexpr zip_uint32_t kUnixFileAttributes = (S_IFREG | 0644u) << 16;
-constexpr zip_uint32_t kDefaultCompressionLevel = 0;
+// zlib's own default: nearly the size of level 9 in well under half its time.
+constexpr zip_uint32_t kDeflateLevel = 6;
 
 struct ArchiveDiscard {
     void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -136,7 +137,7 @@ Status add_zip_part(zip_t* archive, std::string_view name, std::string_view byte
         return fail(step_text(kWriteEntryFailed, archive_error(archive)));
     }
     auto const entry = static_cast<zip_uint64_t>(index);
-    if (zip_set_file_compression(archive, entry, ZIP_CM_DEFLATE, kDefaultCompressionLevel) != 0 ||
+    if (zip_set_file_compression(archive, entry, ZIP_CM_DEFLATE, kDeflateLevel) != 0 ||
         zip_file_set_dostime(archive, entry, kDosTime, kDosDate, 0) != 0 ||
         zip_file_set_external_attributes(archive, entry, 0, ZIP_OPSYS_UNIX, kUnixFileAttributes) !=
             0)

@@ -13,7 +13,8 @@ namespace zv::services::spreadsheet {
 using WorkbookBytes = std::shared_ptr<const std::string>;
 
 [[nodiscard]] Result<std::unique_ptr<Workbook>> open_xlsx(WorkbookBytes bytes, ZipArchive archive,
-                                                          std::string workbook_part);
+                                                          std::string workbook_part,
+                                                          XlsxSheetReading reading);
 [[nodiscard]] Result<std::unique_ptr<Workbook>> open_xlsb(WorkbookBytes bytes, ZipArchive archive,
                                                           std::string workbook_part);
 [[nodiscard]] Result<std::unique_ptr<Workbook>> open_ods(WorkbookBytes bytes, ZipArchive archive);

@@ -53,7 +53,7 @@ bool is_ods(const ZipArchive& archive) {
     return archive.contains("content.xml") && !archive.contains("[Content_Types].xml");
 }
 
-Result<std::unique_ptr<Workbook>> open_package(WorkbookBytes bytes) {
+Result<std::unique_ptr<Workbook>> open_package(WorkbookBytes bytes, XlsxSheetReading reading) {
     auto archive = ZipArchive::open(*bytes);
     if (!archive) return fail(std::move(archive.error()));
     if (is_ods(*archive)) return open_ods(std::move(bytes), std::move(*archive));
@@ -70,16 +70,16 @@ Result<std::unique_ptr<Workbook>> open_package(WorkbookBytes bytes) {
     if (workbook_part.empty() || !archive->contains(workbook_part)) return fail(kUnknownFormat);
     if (ends_with(workbook_part, ".bin"))
         return open_xlsb(std::move(bytes), std::move(*archive), std::move(workbook_part));
-    return open_xlsx(std::move(bytes), std::move(*archive), std::move(workbook_part));
+    return open_xlsx(std::move(bytes), std::move(*archive), std::move(workbook_part), reading);
 }
 
 }  // namespace
 
-Result<std::unique_ptr<Workbook>> open_workbook(std::string bytes) {
+Result<std::unique_ptr<Workbook>> open_workbook(std::string bytes, XlsxSheetReading reading) {
     auto shared = std::make_shared<const std::string>(std::move(bytes));
     if (starts_with(*shared, kCompoundFileSignature)) return open_xls(std::move(shared));
     if (starts_with(*shared, kZipSignature) || starts_with(*shared, kEmptyZipSignature))
-        return open_package(std::move(shared));
+        return open_package(std::move(shared), reading);
     if (starts_with_bof_record(*shared)) return fail(kOldExcelFormat);
     return fail(kUnknownFormat);
 }

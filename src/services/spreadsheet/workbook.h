@@ -23,7 +23,13 @@ public:
     [[nodiscard]] virtual Result<Range> worksheet_range(std::string_view sheet_name) = 0;
 };
 
+// How xlsx sheets are read: the rows by a scanner for the plain form spreadsheet programs
+// write, falling back to the XML parser for anything else; or by one of the two alone, which
+// tests use to hold the scanner to the parser's cells.
+enum class XlsxSheetReading { ScannerFirst, ScannerOnly, ParserOnly };
+
 // The error text for content of no known kind is "Cannot detect file format".
-[[nodiscard]] Result<std::unique_ptr<Workbook>> open_workbook(std::string bytes);
+[[nodiscard]] Result<std::unique_ptr<Workbook>> open_workbook(
+    std::string bytes, XlsxSheetReading reading = XlsxSheetReading::ScannerFirst);
 
 }  // namespace zv::services::spreadsheet

@@ -14,6 +14,7 @@
 #include "services/spreadsheet/prefetched_entry.h"
 #include "services/spreadsheet/readers.h"
 #include "services/spreadsheet/shared_strings.h"
+#include "services/spreadsheet/sheet_data_scanner.h"
 #include "services/spreadsheet/text_codec.h"
 #include "services/spreadsheet/xml_stream.h"
 #include "util/text.h"
@@ -163,8 +164,9 @@ private:
     bool in_cell_xfs_ = false;
 };
 
-// <sheetData><row r="1"><c r="A1" t="s" s="2"><v>0</v></c>...</row></sheetData>
-class SheetReader final : public XmlHandler {
+// <sheetData><row r="1"><c r="A1" t="s" s="2"><v>0</v></c>...</row></sheetData>, from the
+// XML parser's events or from the scanner.
+class SheetReader final : public XmlHandler, public SheetCells {
 public:
     explicit SheetReader(const NumberFormats& formats) : formats_(formats) {}
     RangeBuilder cells;
@@ -184,7 +186,7 @@ public:
 
     Status start_element(const XmlName& name, const XmlAttributes& attributes) override {
         std::string_view const local = name.local;
-        if (local == "row") return start_row(attributes);
+        if (local == "row") return start_row(attributes.get("r"));
         if (local == "c") return start_cell(attributes);
         if (!in_cell_) return {};
         if (local == "v") {
@@ -219,9 +221,8 @@ public:
         return {};
     }
 
-private:
-    Status start_row(const XmlAttributes& attributes) {
-        if (auto const r = attributes.get("r")) {
+    Status start_row(std::optional<std::string_view> r) override {
+        if (r) {
             auto const row = parse_row_number(*r);
             if (!row) return fail("invalid row number " + std::string(*r));
             row_ = *row;
@@ -233,20 +234,12 @@ private:
         return {};
     }
 
-    Status start_cell(const XmlAttributes& attributes) {
+    Status start_cell(std::optional<std::string_view> reference,
+                      std::optional<std::string_view> type,
+                      std::optional<std::string_view> style) override {
         // A cell without a reference follows the one before it.
         position_ = CellPosition{row_, next_column_};
-        std::optional<std::string_view> reference;
-        std::optional<std::string_view> style;
-        type_ = CellType::Number;
-        attributes.for_each([&](const XmlName& name, const XML_Char* value) {
-            if (name.local == "r")
-                reference = value;
-            else if (name.local == "t")
-                type_ = cell_type(value);
-            else if (name.local == "s")
-                style = value;
-        });
+        type_ = type ? cell_type(*type) : CellType::Number;
         if (reference) {
             auto const position = parse_cell_reference(*reference);
             if (!position) return fail("invalid cell reference " + std::string(*reference));
@@ -260,7 +253,9 @@ private:
         return {};
     }
 
-    Status end_cell() {
+    void cell_value(std::string_view text) override { value_.append(text); }
+
+    Status end_cell() override {
         in_cell_ = false;
         in_value_ = false;
         in_inline_text_ = false;
@@ -270,6 +265,21 @@ private:
         if (!cell)
             return fail("cell " + cell_name(position_.row, position_.column) + ": " + cell.error());
         return cells.add(position_.row, position_.column, std::move(*cell));
+    }
+
+private:
+    // The last of each attribute wins, as the parser's local names see them.
+    Status start_cell(const XmlAttributes& attributes) {
+        std::optional<std::string_view> reference, type, style;
+        attributes.for_each([&](const XmlName& name, const XML_Char* value) {
+            if (name.local == "r")
+                reference = value;
+            else if (name.local == "t")
+                type = value;
+            else if (name.local == "s")
+                style = value;
+        });
+        return start_cell(reference, type, style);
     }
 
     Status add_shared_string() {
@@ -358,10 +368,12 @@ Result<NumberFormats> read_formats(const ZipArchive& archive,
 
 class XlsxWorkbook final : public Workbook {
 public:
-    XlsxWorkbook(WorkbookBytes bytes, ZipArchive archive, std::string workbook_part)
+    XlsxWorkbook(WorkbookBytes bytes, ZipArchive archive, std::string workbook_part,
+                 XlsxSheetReading reading)
         : bytes_(std::move(bytes)),
           archive_(std::move(archive)),
-          workbook_part_(std::move(workbook_part)) {}
+          workbook_part_(std::move(workbook_part)),
+          reading_(reading) {}
 
     Status load_sheet_list() {
         auto relationships = read_relationships(archive_, workbook_part_);
@@ -399,23 +411,44 @@ public:
             strings = std::move(*started);
         }
 
-        SheetReader reader(*formats_);
-        XmlStream stream(reader, XmlNames::LocalOnly);
-        auto status =
-            (*sheet)->stream([&stream](std::string_view chunk) { return stream.feed(chunk); });
-        if (status) status = stream.finish();
+        auto reader = read_cells(**sheet, *part);
         if (strings.valid()) {
             auto table = strings.get();
             if (!table) return fail(std::move(table.error()));
             strings_ = std::move(*table);
         }
-        if (!status) return fail(*part + ": " + status.error());
-        auto filled = reader.fill_shared_strings(*strings_);
+        if (!reader) return fail(std::move(reader).error());
+        auto filled = (*reader)->fill_shared_strings(*strings_);
         if (!filled) return fail(*part + ": " + filled.error());
-        return std::move(reader.cells).finish();
+        return std::move((*reader)->cells).finish();
     }
 
 private:
+    Result<std::unique_ptr<SheetReader>> read_cells(PrefetchedEntry& sheet,
+                                                    const std::string& part) const {
+        auto reader = std::make_unique<SheetReader>(*formats_);
+        if (reading_ == XlsxSheetReading::ParserOnly) {
+            XmlStream stream(*reader, XmlNames::LocalOnly);
+            auto status =
+                sheet.stream([&stream](std::string_view chunk) { return stream.feed(chunk); });
+            if (status) status = stream.finish();
+            if (!status) return fail(part + ": " + status.error());
+            return reader;
+        }
+        ScannedSheet scanned(*reader, *reader);
+        auto status =
+            sheet.stream([&scanned](std::string_view chunk) { return scanned.feed(chunk); });
+        if (status) status = scanned.finish();
+        if (status) return reader;
+        if (reading_ == XlsxSheetReading::ScannerOnly) return fail(part + ": " + status.error());
+        // Outside the scanner's form, or failing: the XML parser reads the sheet again from the
+        // start and has the last word, on the cells and on the error.
+        auto again = std::make_unique<SheetReader>(*formats_);
+        auto parsed = stream_part(archive_, part, kMaxSheetBytes, *again);
+        if (!parsed) return fail(std::move(parsed.error()));
+        return again;
+    }
+
     Result<std::future<Result<SharedStrings>>> start_reading_strings() const {
         auto const r = find_relationship(relationships_, "sharedStrings");
         if (!r || !archive_.contains(r->target))
@@ -431,6 +464,7 @@ private:
     WorkbookBytes bytes_;
     ZipArchive archive_;
     std::string workbook_part_;
+    XlsxSheetReading reading_;
     bool dates_1904_ = false;
     std::vector<Relationship> relationships_;
     SheetDirectory sheets_;
@@ -442,9 +476,9 @@ private:
 }  // namespace
 
 Result<std::unique_ptr<Workbook>> open_xlsx(WorkbookBytes bytes, ZipArchive archive,
-                                            std::string workbook_part) {
+                                            std::string workbook_part, XlsxSheetReading reading) {
     auto workbook = std::make_unique<XlsxWorkbook>(std::move(bytes), std::move(archive),
-                                                   std::move(workbook_part));
+                                                   std::move(workbook_part), reading);
     auto status = workbook->load_sheet_list();
     if (!status) return fail(std::move(status.error()));
     return std::unique_ptr<Workbook>(std::move(workbook));
