@@ -67,6 +67,8 @@ test('selection with the head box, single and batch delete', async () => {
   const first = await rows.first().locator('.history-no').innerText()
   await rows.first().getByRole('button', { name: '删除' }).click()
   await page.locator('.notice-line', { hasText: '已删除' }).waitFor()
+  // The notice can show before the list has reloaded.
+  await page.waitForFunction(() => document.querySelectorAll('.history-row').length === 2)
   assert.equal(new URL(page.url()).pathname, '/documents')
   assert.ok(!(await rowNumbers(page)).includes(first))
 
