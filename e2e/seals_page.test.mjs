@@ -134,6 +134,8 @@ test('upload, crop and bind a seal; a newly generated document shows it in the s
   assert.equal(await row.locator('input[data-type="pi"]').isDisabled(), true)
   await chip.getByRole('button', { name: '删除' }).click()
   await page.locator('.notice-line', { hasText: '已禁用并保留图片（存在引用）' }).waitFor()
+  // The notice can show before the binding grid has reloaded.
+  await page.waitForFunction(() => document.querySelectorAll('.binding-grid tr[data-id] input:checked').length === 0)
   assert.equal(await row.locator('input:checked').count(), 0)
   assert.deepEqual(page.problems, [])
   await page.context().close()
