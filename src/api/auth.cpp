@@ -134,10 +134,12 @@ http::Access access_of(const http::Request& request, const http::RouteMatch& mat
 std::optional<http::Response> auth_guard(const AppState& state, const http::Request& request,
                                          const http::RouteMatch& match) {
     if (access_of(request, match) == http::Access::Public) return std::nullopt;
+    // A live token lets the request in whether or not a password is set, so the cheaper check
+    // goes first: a logged-in browser's requests read no setting.
+    if (has_live_token(state, request)) return std::nullopt;
     auto stored = state.password->get(*state.db);
     if (!stored) return http::error_response(step_failed(kReadSettingFailed, stored.error()));
     if (stored->empty()) return std::nullopt;
-    if (has_live_token(state, request)) return std::nullopt;
     return http::error_response(app_error(kUnauthorized, kLoginRequired));
 }
 

@@ -11,6 +11,7 @@
 #include "api/state.h"
 #include "db/query.h"
 #include "db/repository.h"
+#include "db/row_json_text.h"
 #include "db/sql_build.h"
 #include "http/body_record.h"
 #include "util/app_error.h"
@@ -124,9 +125,9 @@ Reply list_records(const AppState& state, Context& ctx, const CrudResource& res)
     if (pattern)
         for (std::size_t i = 0; i < res.search.size(); ++i) stmt->bind(*pattern);
     bind_window(*stmt, *window);
-    auto rows = db::rows_to_json(*stmt);
+    auto rows = db::rows_to_json_text(*stmt);
     if (!rows) return step_failed(kQueryFailed, rows.error());
-    return http::ok_envelope(*rows);
+    return http::ok_envelope_text(*rows);
 }
 
 Reply get_record(const AppState& state, Context& ctx, const CrudResource& res) {

@@ -27,9 +27,9 @@ void TokenStore::insert(std::string token, Clock::time_point expires_at) {
 }
 
 bool TokenStore::is_live(const std::string& token, Clock::time_point now) {
-    std::lock_guard lock(mutex_);
-    drop_expired(now);
-    return tokens_.contains(token);
+    std::shared_lock lock(mutex_);
+    auto const found = tokens_.find(token);
+    return found != tokens_.end() && found->second->first > now;
 }
 
 void TokenStore::clear() {

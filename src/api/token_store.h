@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -31,7 +32,7 @@ public:
 
     // Beyond the capacity, the token that expires first goes.
     void insert(std::string token, Clock::time_point expires_at);
-    // Drops every expired entry, then looks the token up.
+    // Live: stored and not expired at `now`.
     [[nodiscard]] bool is_live(const std::string& token, Clock::time_point now);
     void clear();
     [[nodiscard]] std::size_t size();
@@ -41,7 +42,8 @@ private:
     void sweep_until_stopped(const std::stop_token& stop, Clock::duration every);
 
     std::size_t const capacity_;
-    std::mutex mutex_;
+    // Shared by the lookups, which every guarded request makes on every I/O thread.
+    std::shared_mutex mutex_;
     std::multimap<Clock::time_point, std::string> by_expiry_;
     std::unordered_map<std::string, std::multimap<Clock::time_point, std::string>::iterator>
         tokens_;

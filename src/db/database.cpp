@@ -43,7 +43,11 @@ const std::vector<std::pair<std::string, std::string>>& default_settings() {
 Result<std::optional<std::string>> read_setting(Pool& pool, std::string_view key) {
     auto conn = pool.acquire();
     if (!conn) return fail(std::move(conn).error());
-    return query_value<std::string>(**conn, kSelectSettingSql, key);
+    return read_setting(**conn, key);
+}
+
+Result<std::optional<std::string>> read_setting(Connection& conn, std::string_view key) {
+    return query_value<std::string>(conn, kSelectSettingSql, key);
 }
 
 Result<std::shared_ptr<Pool>> open_database(const std::filesystem::path& data_dir) {

@@ -24,6 +24,8 @@ inline constexpr char kDatabaseFileName[] = "corvath.db";
 
 // The stored value of a setting; nullopt when its row is missing.
 [[nodiscard]] Result<std::optional<std::string>> read_setting(Pool& pool, std::string_view key);
+[[nodiscard]] Result<std::optional<std::string>> read_setting(Connection& conn,
+                                                              std::string_view key);
 
 // Stores one setting, replacing its value when the key is there; the database error on failure.
 [[nodiscard]] Status write_setting(Connection& conn, std::string_view key, std::string_view value);

@@ -1,6 +1,9 @@
 #include "db/pool.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <utility>
 
 namespace zv::db {
 
@@ -26,6 +29,21 @@ constexpr char kSettingsTable[] = "settings";
 
 thread_local Pool* t_scoped_pool = nullptr;
 
+// Where a thread finds its own connection of a pool without taking the pool's lock. A thread
+// serves one pool as a rule; a few slots keep tests that run several servers cheap.
+struct OwnSlot {
+    std::uint64_t pool = 0;  // the pool's serial
+    Connection* conn = nullptr;
+    bool lent = false;
+};
+thread_local std::array<OwnSlot, 4> t_own_slots;
+thread_local std::size_t t_next_own_slot = 0;
+
+std::uint64_t next_pool_serial() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 }  // namespace
 
 ThreadConnectionScope::ThreadConnectionScope(Pool& pool) : previous_(t_scoped_pool) {
@@ -37,11 +55,19 @@ ThreadConnectionScope::~ThreadConnectionScope() {
 }
 
 PooledConnection::PooledConnection(std::shared_ptr<Pool> pool, std::unique_ptr<Connection> conn,
-                                   std::chrono::steady_clock::time_point opened_at, bool thread_own)
-    : pool_(std::move(pool)),
-      conn_(std::move(conn)),
-      opened_at_(opened_at),
-      thread_own_(thread_own) {}
+                                   std::chrono::steady_clock::time_point opened_at)
+    : pool_(std::move(pool)), conn_(std::move(conn)), opened_at_(opened_at) {}
+
+PooledConnection::PooledConnection(Connection& own, bool& lent) : own_(&own), own_lent_(&lent) {
+    lent = true;
+}
+
+PooledConnection::PooledConnection(PooledConnection&& other) noexcept
+    : pool_(std::move(other.pool_)),
+      conn_(std::move(other.conn_)),
+      opened_at_(other.opened_at_),
+      own_(std::exchange(other.own_, nullptr)),
+      own_lent_(std::exchange(other.own_lent_, nullptr)) {}
 
 PooledConnection& PooledConnection::operator=(PooledConnection&& other) noexcept {
     if (this != &other) {
@@ -49,7 +75,8 @@ PooledConnection& PooledConnection::operator=(PooledConnection&& other) noexcept
         pool_ = std::move(other.pool_);
         conn_ = std::move(other.conn_);
         opened_at_ = other.opened_at_;
-        thread_own_ = other.thread_own_;
+        own_ = std::exchange(other.own_, nullptr);
+        own_lent_ = std::exchange(other.own_lent_, nullptr);
     }
     return *this;
 }
@@ -59,18 +86,19 @@ PooledConnection::~PooledConnection() {
 }
 
 void PooledConnection::give_back() {
-    if (pool_ && conn_) {
-        if (thread_own_) {
-            pool_->give_back_thread_own(std::move(conn_));
-        } else {
-            pool_->give_back(std::move(conn_), opened_at_);
-        }
+    if (own_) {
+        // The next request on this thread starts clean, whatever this one left open.
+        if (sqlite3_get_autocommit(own_->raw()) == 0) (void)own_->exec("ROLLBACK");
+        *own_lent_ = false;
+        own_ = nullptr;
+        own_lent_ = nullptr;
     }
+    if (pool_ && conn_) pool_->give_back(std::move(conn_), opened_at_);
     pool_.reset();
 }
 
 Pool::Pool(std::filesystem::path file, PoolOptions options)
-    : file_(std::move(file)), options_(options) {}
+    : file_(std::move(file)), options_(options), serial_(next_pool_serial()) {}
 
 Result<std::shared_ptr<Pool>> Pool::open(const std::filesystem::path& file, PoolOptions options) {
     auto pool = std::make_shared<Pool>(file, options);
@@ -104,28 +132,35 @@ std::size_t Pool::open_connections() {
 }
 
 std::optional<Result<PooledConnection>> Pool::acquire_thread_own() {
-    std::unique_lock lock(thread_own_mutex_);
-    auto [slot, added] = thread_own_.try_emplace(std::this_thread::get_id());
-    if (!added && !slot->second) return std::nullopt;  // lent already: a shared one serves
-    if (slot->second)
-        return Result<PooledConnection>(
-            PooledConnection(shared_from_this(), std::move(slot->second), Clock::now(), true));
-    lock.unlock();
-    auto conn = connect();
-    if (!conn) {
-        std::lock_guard relock(thread_own_mutex_);
-        thread_own_.erase(std::this_thread::get_id());
-        return Result<PooledConnection>(fail(std::move(conn).error()));
+    for (auto& slot : t_own_slots) {
+        if (slot.pool != serial_) continue;
+        if (slot.lent) return std::nullopt;  // lent already: a shared one serves
+        return Result<PooledConnection>(PooledConnection(*slot.conn, slot.lent));
     }
-    return Result<PooledConnection>(
-        PooledConnection(shared_from_this(), std::move(*conn), Clock::now(), true));
+    auto conn = thread_own_connection();
+    if (!conn) return Result<PooledConnection>(fail(std::move(conn).error()));
+    // A slot of a pool that is gone, or the least recently filled one; never one on loan.
+    for (std::size_t tried = 0; tried < t_own_slots.size(); ++tried) {
+        auto& slot = t_own_slots[t_next_own_slot];
+        t_next_own_slot = (t_next_own_slot + 1) % t_own_slots.size();
+        if (slot.lent) continue;
+        slot = OwnSlot{serial_, *conn, false};
+        return Result<PooledConnection>(PooledConnection(*slot.conn, slot.lent));
+    }
+    return std::nullopt;
 }
 
-void Pool::give_back_thread_own(std::unique_ptr<Connection> conn) {
-    if (sqlite3_get_autocommit(conn->raw()) == 0) (void)conn->exec("ROLLBACK");
+Result<Connection*> Pool::thread_own_connection() {
+    auto const thread = std::this_thread::get_id();
+    {
+        std::lock_guard lock(thread_own_mutex_);
+        if (auto found = thread_own_.find(thread); found != thread_own_.end())
+            return found->second.get();
+    }
+    auto conn = connect();
+    if (!conn) return fail(std::move(conn).error());
     std::lock_guard lock(thread_own_mutex_);
-    auto& slot = thread_own_[std::this_thread::get_id()];
-    if (!slot) slot = std::move(conn);
+    return (thread_own_[thread] = std::move(*conn)).get();
 }
 
 Result<PooledConnection> Pool::acquire() {

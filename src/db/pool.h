@@ -23,20 +23,24 @@ class Pool;
 class PooledConnection {
 public:
     PooledConnection(std::shared_ptr<Pool> pool, std::unique_ptr<Connection> conn,
-                     std::chrono::steady_clock::time_point opened_at, bool thread_own = false);
-    PooledConnection(PooledConnection&&) noexcept = default;
+                     std::chrono::steady_clock::time_point opened_at);
+    // A thread's own connection, which stays with its pool: `lent` is cleared when this ends.
+    PooledConnection(Connection& own, bool& lent);
+    PooledConnection(PooledConnection&& other) noexcept;
     // Returns the connection it held before taking the other one.
     PooledConnection& operator=(PooledConnection&& other) noexcept;
     ~PooledConnection();
-    Connection& operator*() { return *conn_; }
-    Connection* operator->() { return conn_.get(); }
+    Connection& operator*() { return *get(); }
+    Connection* operator->() { return get(); }
 
 private:
+    [[nodiscard]] Connection* get() { return own_ ? own_ : conn_.get(); }
     void give_back();
     std::shared_ptr<Pool> pool_;
     std::unique_ptr<Connection> conn_;
     std::chrono::steady_clock::time_point opened_at_;
-    bool thread_own_ = false;  // goes back to its thread's slot, not to the shared ones
+    Connection* own_ = nullptr;
+    bool* own_lent_ = nullptr;
 };
 
 // While one is alive, acquire() on this thread takes the thread's own connection of the pool
@@ -88,7 +92,7 @@ private:
     };
     void give_back(std::unique_ptr<Connection> conn, Clock::time_point opened_at);
     [[nodiscard]] std::optional<Result<PooledConnection>> acquire_thread_own();
-    void give_back_thread_own(std::unique_ptr<Connection> conn);
+    [[nodiscard]] Result<Connection*> thread_own_connection();
     [[nodiscard]] Result<std::unique_ptr<Connection>> connect() const;
     [[nodiscard]] bool expired(const Idle& item, Clock::time_point now) const;
     // Closes the idle connections past their idle time or lifetime, until stopped.
@@ -101,8 +105,11 @@ private:
     std::condition_variable_any reaper_wake_;
     std::vector<Idle> idle_;
     mutable std::atomic<std::uint64_t> settings_commits_{0};  // counted by the connections
+    // Names the pool in the threads' slots, which outlive it: never reused, unlike an address.
+    std::uint64_t const serial_;
     std::mutex thread_own_mutex_;
-    // A thread's entry is empty while its connection is lent.
+    // The threads' own connections, opened on first use and closed with the pool; each thread
+    // finds its own through a slot of its own, without this lock.
     std::map<std::thread::id, std::unique_ptr<Connection>> thread_own_;
     std::size_t open_count_ = 0;
     // Last, so that it stops before the members it reads are destroyed.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <map>
+#include <memory>
 
 #include "util/json.h"
 #include "util/text.h"
@@ -15,9 +15,8 @@ namespace {
 constexpr char kHexDigits[] = "0123456789abcdef";
 
 RowJsonWriter::Kind kind_of_declared(std::string_view declared) {
-    std::string const upper = ascii_upper(declared);
-    if (upper == "INTEGER") return RowJsonWriter::Kind::Integer;
-    if (upper == "REAL") return RowJsonWriter::Kind::Real;
+    if (ascii_iequals(declared, "INTEGER")) return RowJsonWriter::Kind::Integer;
+    if (ascii_iequals(declared, "REAL")) return RowJsonWriter::Kind::Real;
     return RowJsonWriter::Kind::Text;
 }
 
@@ -124,21 +123,37 @@ void append_json_string(std::string& out, std::string_view text) {
     out += '"';
 }
 
-RowJsonWriter::RowJsonWriter(const db::Statement& stmt, std::vector<Override> overrides) {
-    // A name that occurs twice keeps the later column, as in row_to_json.
-    std::map<std::string, Field> by_name;
-    for (int i = 0; i < stmt.column_count(); ++i) {
-        std::string name = stmt.column_name(i);
-        Kind kind = kind_of_declared(stmt.column_decltype(i));
-        for (auto const& o : overrides)
-            if (o.column == name) kind = o.kind;
-        std::string key;
-        append_json_string(key, name);
-        key += ':';
-        by_name.insert_or_assign(std::move(name), Field{i, kind, std::move(key)});
+RowJsonWriter::RowJsonWriter(const db::Statement& stmt, std::vector<Override> overrides)
+    : column_count_(stmt.column_count()), overrides_(std::move(overrides)) {
+    // Names straight from the statement: a list builds one writer per request, and copying
+    // every name and type first cost as much as writing the rows.
+    struct Column {
+        std::string_view name;
+        int index;
+        Kind kind;
+    };
+    std::vector<Column> columns;
+    columns.reserve(static_cast<std::size_t>(column_count_));
+    for (int i = 0; i < column_count_; ++i) {
+        char const* name = sqlite3_column_name(stmt.raw(), i);
+        char const* declared = sqlite3_column_decltype(stmt.raw(), i);
+        Column column{name ? name : "", i, kind_of_declared(declared ? declared : "")};
+        for (auto const& o : overrides_)
+            if (o.column == column.name) column.kind = o.kind;
+        columns.push_back(column);
     }
-    fields_.reserve(by_name.size());
-    for (auto& [name, field] : by_name) fields_.push_back(std::move(field));
+    // Keys in ascending byte order; a name that occurs twice keeps the later column, as in
+    // row_to_json.
+    std::stable_sort(columns.begin(), columns.end(),
+                     [](const Column& a, const Column& b) { return a.name < b.name; });
+    fields_.reserve(columns.size());
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (c + 1 < columns.size() && columns[c + 1].name == columns[c].name) continue;
+        std::string key;
+        append_json_string(key, columns[c].name);
+        key += ':';
+        fields_.push_back(Field{columns[c].index, columns[c].kind, std::move(key)});
+    }
 }
 
 void RowJsonWriter::append_row(const db::Statement& stmt, std::string& out) const {
@@ -151,16 +166,42 @@ void RowJsonWriter::append_row(const db::Statement& stmt, std::string& out) cons
     out += '}';
 }
 
+bool RowJsonWriter::fits(const db::Statement& stmt, const std::vector<Override>& overrides) const {
+    auto const same = [](const Override& a, const Override& b) {
+        return a.column == b.column && a.kind == b.kind;
+    };
+    return stmt.column_count() == column_count_ && std::ranges::equal(overrides, overrides_, same);
+}
+
+namespace {
+
+// A cached statement keeps its writer: short lists run the same statement again and again,
+// and working out the keys cost as much as writing a few rows.
+std::shared_ptr<const RowJsonWriter> writer_for(const Statement& stmt,
+                                                std::vector<RowJsonWriter::Override> overrides) {
+    CachedState* const cached = stmt.cached_state();
+    if (cached && cached->row_writer && cached->row_writer->fits(stmt, overrides))
+        return cached->row_writer;
+    auto made = std::make_shared<const RowJsonWriter>(stmt, std::move(overrides));
+    if (cached) cached->row_writer = made;
+    return made;
+}
+
+}  // namespace
+
 Result<std::string> rows_to_json_text(Statement& stmt,
                                       std::vector<RowJsonWriter::Override> overrides) {
-    RowJsonWriter const writer(stmt, std::move(overrides));
+    // The writer is looked for once the first row is there: a statement prepared before the
+    // schema changed is prepared again by its first step, with the columns of now.
+    std::shared_ptr<const RowJsonWriter> writer;
     std::string out = "[";
     for (bool first = true;; first = false) {
         auto row = stmt.step();
         if (!row) return fail(std::move(row).error());
         if (!*row) break;
         if (!first) out += ',';
-        writer.append_row(stmt, out);
+        if (!writer) writer = writer_for(stmt, std::move(overrides));
+        writer->append_row(stmt, out);
     }
     out += ']';
     return out;

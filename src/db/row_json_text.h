@@ -25,6 +25,10 @@ public:
     // Appends the current row as one object with its keys in ascending byte order.
     void append_row(const db::Statement& stmt, std::string& out) const;
 
+    // Whether this writer was made for a statement of this shape with these overrides.
+    [[nodiscard]] bool fits(const db::Statement& stmt,
+                            const std::vector<Override>& overrides) const;
+
 private:
     struct Field {
         int index;
@@ -32,6 +36,8 @@ private:
         std::string key;  // "\"name\":"
     };
     std::vector<Field> fields_;
+    int column_count_ = 0;
+    std::vector<Override> overrides_;
 };
 
 // Every remaining row of a statement that has not been stepped yet, as one JSON array text.

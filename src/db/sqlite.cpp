@@ -22,17 +22,17 @@ bool configure_library() {
 
 Statement::Statement(sqlite3_stmt* stmt, bool owned) : stmt_(stmt), owned_(owned) {}
 
-Statement Statement::borrowed(sqlite3_stmt* stmt, bool& lent) {
+Statement Statement::borrowed(sqlite3_stmt* stmt, CachedState& cached) {
     Statement s(stmt, false);
-    lent = true;
-    s.lent_ = &lent;
+    cached.lent = true;
+    s.cached_ = &cached;
     return s;
 }
 
 Statement::Statement(Statement&& other) noexcept
     : stmt_(std::exchange(other.stmt_, nullptr)),
       owned_(other.owned_),
-      lent_(std::exchange(other.lent_, nullptr)),
+      cached_(std::exchange(other.cached_, nullptr)),
       next_index_(other.next_index_),
       bind_error_(other.bind_error_) {}
 
@@ -41,7 +41,7 @@ Statement& Statement::operator=(Statement&& other) noexcept {
         release();
         stmt_ = std::exchange(other.stmt_, nullptr);
         owned_ = other.owned_;
-        lent_ = std::exchange(other.lent_, nullptr);
+        cached_ = std::exchange(other.cached_, nullptr);
         next_index_ = other.next_index_;
         bind_error_ = other.bind_error_;
     }
@@ -62,9 +62,9 @@ void Statement::release() {
             sqlite3_clear_bindings(stmt_);
         }
     }
-    if (lent_ != nullptr) *lent_ = false;
+    if (cached_ != nullptr) cached_->lent = false;
     stmt_ = nullptr;
-    lent_ = nullptr;
+    cached_ = nullptr;
 }
 
 void Statement::note_bind(int rc) {
@@ -185,6 +185,11 @@ Result<std::unique_ptr<Connection>> Connection::open(const std::string& path) {
     return conn;
 }
 
+Connection::Connection(sqlite3* db) : db_(db) {
+    static std::atomic<std::uint64_t> next{1};
+    serial_ = next.fetch_add(1, std::memory_order_relaxed);
+}
+
 Connection::~Connection() {
     for (auto& [sql, cached] : cache_) sqlite3_finalize(cached.stmt);
     if (db_) sqlite3_close_v2(db_);
@@ -221,15 +226,15 @@ void Connection::count_commits_changing(std::string table, std::atomic<std::uint
 Result<Statement> Connection::prepare_cached(const std::string& sql) {
     if (auto it = cache_.find(sql); it != cache_.end()) {
         // Two live loans of one statement would bind and step over each other.
-        if (it->second.lent) return prepare(sql);
-        return Statement::borrowed(it->second.stmt, it->second.lent);
+        if (it->second.state.lent) return prepare(sql);
+        return Statement::borrowed(it->second.stmt, it->second.state);
     }
     sqlite3_stmt* stmt = nullptr;
     int const rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()),
                                       SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (rc != SQLITE_OK) return fail(last_error());
-    auto const it = cache_.emplace(sql, CachedStatement{stmt, false}).first;
-    return Statement::borrowed(it->second.stmt, it->second.lent);
+    auto const it = cache_.emplace(sql, CachedStatement{stmt, {}}).first;
+    return Statement::borrowed(it->second.stmt, it->second.state);
 }
 
 Result<Statement> Connection::prepare(std::string_view sql) {

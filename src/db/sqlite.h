@@ -18,6 +18,16 @@ namespace zv::db {
 // SQLite's own error text, as the messages "查询失败: {}" and the like carry it.
 using Error = std::string;
 
+class RowJsonWriter;
+
+// What a cached statement keeps from one loan to the next.
+struct CachedState {
+    bool lent = false;
+    // How its rows are written as JSON text, worked out on first use: the result columns of
+    // one SQL text stay the same.
+    std::shared_ptr<const RowJsonWriter> row_writer;
+};
+
 // A Statement must not outlive the Connection that prepared it.
 class Statement {
 public:
@@ -71,17 +81,19 @@ public:
     [[nodiscard]] std::string_view column_view(int i) const;
 
     [[nodiscard]] sqlite3_stmt* raw() const { return stmt_; }
+    // What the connection keeps with a cached statement; none for a one-off statement.
+    [[nodiscard]] CachedState* cached_state() const { return cached_; }
 
 private:
     friend class Connection;
-    // A cached statement on loan; `lent` is cleared when the loan ends.
-    static Statement borrowed(sqlite3_stmt* stmt, bool& lent);
+    // A cached statement on loan; `cached.lent` is cleared when the loan ends.
+    static Statement borrowed(sqlite3_stmt* stmt, CachedState& cached);
     void release();
     void note_bind(int rc);
     [[nodiscard]] std::string error_text() const;
     sqlite3_stmt* stmt_ = nullptr;
     bool owned_ = true;
-    bool* lent_ = nullptr;
+    CachedState* cached_ = nullptr;
     int next_index_ = 1;
     // The first failed bind; reported by the next step instead of running with a gap.
     int bind_error_ = SQLITE_OK;
@@ -90,7 +102,7 @@ private:
 class Connection {
 public:
     static Result<std::unique_ptr<Connection>> open(const std::string& path);
-    explicit Connection(sqlite3* db) : db_(db) {}
+    explicit Connection(sqlite3* db);
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     ~Connection();
@@ -107,6 +119,8 @@ public:
     [[nodiscard]] int changes() const;
     [[nodiscard]] std::string last_error() const;
     [[nodiscard]] sqlite3* raw() const { return db_; }
+    // Names this connection among all the process has opened; never reused.
+    [[nodiscard]] std::uint64_t serial() const { return serial_; }
 
     // Adds one to `commits` after every committed transaction of this connection that changed
     // `table`. The counter must outlive the connection.
@@ -120,10 +134,11 @@ private:
     };
     struct CachedStatement {
         sqlite3_stmt* stmt = nullptr;
-        bool lent = false;
+        CachedState state;
     };
     sqlite3* db_ = nullptr;
-    // Node-based, so the address of each entry's `lent` flag stays valid.
+    std::uint64_t serial_;
+    // Node-based, so the address of each entry's state stays valid.
     std::unordered_map<std::string, CachedStatement> cache_;
     std::unique_ptr<ChangeWatch> watch_;  // outlives the hooks: the handle closes first
 };

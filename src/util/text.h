@@ -15,6 +15,8 @@ namespace zv {
 
 [[nodiscard]] std::string ascii_lower(std::string_view text);
 [[nodiscard]] std::string ascii_upper(std::string_view text);
+// Equal but for the case of ASCII letters.
+[[nodiscard]] bool ascii_iequals(std::string_view a, std::string_view b);
 [[nodiscard]] bool starts_with(std::string_view text, std::string_view prefix);
 
 // Full Unicode lower-casing of UTF-8 text (invalid bytes are replaced).

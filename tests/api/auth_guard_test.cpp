@@ -97,6 +97,9 @@ TEST(AuthGuard, APasswordChangedWhileServingIsSeenAtOnce) {
     server.set_password("");
     EXPECT_EQ(server.get("/api/companies").status, 200u);
 
+    // Every I/O thread keeps a copy: fill them all before the other process writes.
+    constexpr int kRequests = 16;
+    for (int i = 0; i < kRequests; ++i) EXPECT_EQ(server.get("/api/companies").status, 200u);
     // Another process: its own connection to the file, outside the server's pool.
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(server.state().db->file().c_str(), &other), SQLITE_OK);
@@ -105,7 +108,7 @@ TEST(AuthGuard, APasswordChangedWhileServingIsSeenAtOnce) {
                      nullptr, nullptr, nullptr),
         SQLITE_OK);
     sqlite3_close(other);
-    EXPECT_EQ(server.get("/api/companies").status, 401u);
+    for (int i = 0; i < kRequests; ++i) EXPECT_EQ(server.get("/api/companies").status, 401u);
     EXPECT_EQ(server.get("/api/auth/status").json()["data"]["password_required"], true);
 }
 

@@ -96,5 +96,26 @@ TEST(RecordsListSql, RowWriterMatchesRowToJson) {
     EXPECT_EQ(rows, 4);
 }
 
+// A cached statement keeps its writer between loans; a change of the table's columns or of
+// the overrides makes a new one.
+TEST(RecordsListSql, KeptWriterFollowsTheColumns) {
+    auto conn = db::Connection::open(":memory:");
+    ASSERT_TRUE(conn) << conn.error();
+    db::Connection& c = **conn;
+    ASSERT_TRUE(c.exec("CREATE TABLE t (id INTEGER, b TEXT); INSERT INTO t VALUES (1, '2');").ok());
+    auto const list = [&](std::vector<db::RowJsonWriter::Override> overrides = {}) {
+        auto stmt = c.prepare_cached("SELECT * FROM t");
+        EXPECT_TRUE(stmt) << stmt.error();
+        auto text = db::rows_to_json_text(*stmt, std::move(overrides));
+        EXPECT_TRUE(text) << text.error();
+        return text ? *text : std::string();
+    };
+    EXPECT_EQ(list(), R"([{"b":"2","id":1}])");
+    EXPECT_EQ(list(), R"([{"b":"2","id":1}])");
+    EXPECT_EQ(list({{"b", db::RowJsonWriter::Kind::Integer}}), R"([{"b":null,"id":1}])");
+    ASSERT_TRUE(c.exec("ALTER TABLE t ADD COLUMN a TEXT DEFAULT 'new'").ok());
+    EXPECT_EQ(list(), R"([{"a":"new","b":"2","id":1}])");
+}
+
 }  // namespace
 }  // namespace zv::test
