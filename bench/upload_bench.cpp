@@ -1,7 +1,8 @@
 // Uploads: a multipart body sent to the import route (a file whose name the route refuses once
 // it has read the whole body, so the time is the transport's), against a bare Beast server
-// reading the same bytes in the same run. The reads the server makes for the body are counted
-// by wrapping the socket calls of this executable (see CMakeLists.txt).
+// with as many I/O threads reading the same bytes in the same run. The reads the server makes
+// for the body are counted by wrapping the socket calls of this executable (see
+// CMakeLists.txt).
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bare_beast_server.h"
@@ -116,9 +118,16 @@ void BM_Upload(benchmark::State& state) {
     auto answer = zv::bench::parse_answer(first.answer);
     if (!answer || answer->status != 400)
         return state.SkipWithError("our server did not answer the upload with its refusal");
-    zv::bench::BareBeastServer bare(std::move(*answer), 2, 2 * file_bytes);
+    zv::bench::BareBeastServer bare(
+        std::move(*answer), std::max(1u, std::thread::hardware_concurrency()), 2 * file_bytes);
     if (upload(bare.port(), request).answer.empty())
         return state.SkipWithError("the bare server did not answer");
+    // Warm-up: every I/O thread of both servers serves an upload before the measured rounds
+    // (its event loop, its own database connection, its memory), as they are in steady use.
+    for (unsigned i = 0; i < 2 * std::max(1u, std::thread::hardware_concurrency()); ++i) {
+        (void)upload(ours.port(), request);
+        (void)upload(bare.port(), request);
+    }
 
     std::vector<double> ours_s, bare_s, ratio, reads;
     for (auto _ : state) {

@@ -150,10 +150,6 @@ std::optional<http::Response> request_layer(const AppState& state, const http::R
     return auth_guard(state, request, match);
 }
 
-bool guard_reads_database(const http::Request& request, const http::RouteMatch& match) {
-    return access_of(request, match) == http::Access::Login;
-}
-
 http::RouteTable auth_routes(const AppState& state) {
     auto const throttle = state.login_throttle;
     return {

@@ -31,8 +31,5 @@ namespace zv::api {
 [[nodiscard]] std::optional<http::Response> request_layer(const AppState& state,
                                                           const http::Request& request,
                                                           const http::RouteMatch& match);
-// Whether request_layer reads the database for this request (it then runs off the I/O threads).
-[[nodiscard]] bool guard_reads_database(const http::Request& request,
-                                        const http::RouteMatch& match);
 
 }  // namespace zv::api

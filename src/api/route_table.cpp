@@ -42,14 +42,13 @@ http::ServerOptions build_server_options(const AppState& state) {
         if (route.short_read) route.handler = on_thread_connection(state, std::move(route.handler));
     options.fallback = serve_web_asset;
     options.fallback_inline = true;  // stored bytes only, nothing blocks
+    // The guard's checks are in memory, or one short read on the I/O thread's own connection
+    // when the request carries no live token: never worth a trip to the worker pool.
     options.guard = [state](const http::Request& request, const http::RouteMatch& match) {
-        if (match.route && match.route->short_read) {
-            db::ThreadConnectionScope const own(*state.db);
-            return request_layer(state, request, match);
-        }
+        db::ThreadConnectionScope const own(*state.db);
         return request_layer(state, request, match);
     };
-    options.guard_may_block = guard_reads_database;
+    options.guard_may_block = [](const http::Request&, const http::RouteMatch&) { return false; };
     return options;
 }
 

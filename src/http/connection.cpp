@@ -14,6 +14,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "http/delimiter_index.h"
+#include "http/multipart.h"
+
 namespace zv::http {
 
 namespace {
@@ -143,6 +146,13 @@ std::string peer_of(const net::ip::tcp::socket& socket) {
     return ec ? std::string() : endpoint.address().to_string();
 }
 
+// A multipart body is looked through for its delimiters while it arrives.
+std::optional<DelimiterIndex> delimiter_index_for(const Request& request) {
+    auto const boundary = multipart_boundary(request.header("Content-Type"));
+    if (!boundary) return std::nullopt;
+    return DelimiterIndex(multipart_delimiter(*boundary));
+}
+
 // Runs `f` on the worker pool and resumes the caller on its own connection afterwards.
 template <class F>
 net::awaitable<std::invoke_result_t<F&>> on_worker(net::thread_pool& pool, F& f) {
@@ -229,7 +239,10 @@ private:
                 Response busy = plain_text(kServiceUnavailable, kBodiesInFlight);
                 co_return co_await answer(ex, std::move(busy), false, Next::LingerClose);
             }
-            auto body = co_await read_body(parser, ex, route.body_limit);
+            request->body_delimiters = delimiter_index_for(*request);
+            auto body =
+                co_await read_body(parser, ex, route.body_limit,
+                                   request->body_delimiters ? &*request->body_delimiters : nullptr);
             if (!body) co_return Next::LingerClose;
             request->body = std::move(*body);
         }
@@ -353,7 +366,8 @@ private:
 
     // The body of a route, within its limit; nullopt once the refusal has been answered.
     net::awaitable<std::optional<std::string>> read_body(HeaderParser& parser, const Exchange& ex,
-                                                         std::size_t limit) {
+                                                         std::size_t limit,
+                                                         DelimiterIndex* delimiters) {
         if (auto const length = parser.content_length(); length && *length > limit) {
             (void)co_await answer(ex, plain_text(kPayloadTooLarge, kBodyTooLarge), false,
                                   Next::LingerClose);
@@ -369,7 +383,7 @@ private:
         BodyParser body_parser(std::move(parser));
         body_parser.body_limit(limit);  // a chunked body is counted as it arrives
         stream_.expires_after(kBodyTimeout);
-        auto [ec, n] = co_await read_in_large_pieces(body_parser, expected);
+        auto [ec, n] = co_await read_in_large_pieces(body_parser, expected, delimiters);
         if (ec == bhttp::error::body_limit) {
             (void)co_await answer(ex, plain_text(kPayloadTooLarge, kBodyTooLarge), false,
                                   Next::LingerClose);
@@ -409,14 +423,33 @@ private:
         co_return !ec;
     }
 
-    // Reads the rest of a message with room for up to kBodyReadBytes a read.
+    // Reads the rest of a message with room for up to kBodyReadBytes a read; `delimiters`,
+    // when given, looks through each piece while the next one arrives.
     net::awaitable<std::tuple<beast::error_code, std::size_t>> read_in_large_pieces(
-        BodyParser& body_parser, std::uint64_t expected) {
+        BodyParser& body_parser, std::uint64_t expected, DelimiterIndex* delimiters = nullptr) {
         buffer_.reserve(
             static_cast<std::size_t>(std::min<std::uint64_t>(expected, kBodyReadBytes)));
-        auto read = co_await bhttp::async_read(stream_, buffer_, body_parser, kNoThrow);
+        std::tuple<beast::error_code, std::size_t> read;
+        if (delimiters) {
+            read = co_await read_scanning(body_parser, *delimiters);
+        } else {
+            read = co_await bhttp::async_read(stream_, buffer_, body_parser, kNoThrow);
+        }
         if (buffer_.capacity() > kKeptBufferBytes) buffer_.shrink_to_fit();
         co_return read;
+    }
+
+    net::awaitable<std::tuple<beast::error_code, std::size_t>> read_scanning(
+        BodyParser& body_parser, DelimiterIndex& delimiters) {
+        std::size_t total = 0;
+        while (!body_parser.is_done()) {
+            auto [ec, n] = co_await bhttp::async_read_some(stream_, buffer_, body_parser, kNoThrow);
+            total += n;
+            if (ec) co_return std::tuple{ec, total};
+            delimiters.scan(body_parser.get().body());
+        }
+        delimiters.scan(body_parser.get().body());
+        co_return std::tuple{beast::error_code{}, total};
     }
 
     // Writes the answer; `after` is what follows when the connection is not kept.

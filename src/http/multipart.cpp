@@ -111,8 +111,20 @@ std::optional<std::string> multipart_boundary(std::string_view content_type) {
     return boundary->value;
 }
 
-MultipartReader::MultipartReader(std::string_view body, std::string boundary)
-    : body_(body), delimiter_(std::string(kCrlf) + "--" + std::move(boundary)) {}
+std::string multipart_delimiter(std::string_view boundary) {
+    return std::string(kCrlf) + "--" + std::string(boundary);
+}
+
+MultipartReader::MultipartReader(std::string_view body, std::string boundary,
+                                 const DelimiterIndex* delimiters)
+    : body_(body), delimiter_(multipart_delimiter(boundary)) {
+    if (delimiters && delimiters->delimiter() == delimiter_ && delimiters->covers(body.size()))
+        delimiters_ = delimiters;
+}
+
+std::size_t MultipartReader::next_delimiter(std::size_t from) const {
+    return delimiters_ ? delimiters_->next(from) : find_bytes(body_, delimiter_, from);
+}
 
 Result<std::optional<PartHeader>> MultipartReader::next_part() {
     switch (stage_) {
@@ -139,7 +151,7 @@ Result<std::optional<PartHeader>> MultipartReader::next_part() {
 
 Result<std::string_view> MultipartReader::read_data() {
     if (stage_ != Stage::InPart) return fail(kNoPartOpen);
-    auto const end = body_.find(delimiter_, pos_);
+    auto const end = next_delimiter(pos_);
     if (end == std::string_view::npos) {
         stage_ = Stage::Failed;
         return fail(kIncompleteData);
@@ -157,7 +169,7 @@ Result<void> MultipartReader::skip_preamble() {
     if (body_.starts_with(first_line)) {
         pos_ = first_line.size();
     } else {
-        auto const at = body_.find(delimiter_);
+        auto const at = next_delimiter(0);
         if (at == std::string_view::npos) {
             stage_ = Stage::Failed;
             return fail(kNoFirstBoundary);
@@ -227,7 +239,9 @@ Result<PartHeader> MultipartReader::read_header_section() {
 Extracted<MultipartReader> multipart_reader(const Request& request) {
     auto boundary = multipart_boundary(request.header("Content-Type"));
     if (!boundary) return fail(plain_text(400, kInvalidBoundaryText));
-    return MultipartReader(request.body, std::move(*boundary));
+    const DelimiterIndex* delimiters =
+        request.body_delimiters ? &*request.body_delimiters : nullptr;
+    return MultipartReader(request.body, std::move(*boundary), delimiters);
 }
 
 }  // namespace zv::http

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "http/context.h"
+#include "http/delimiter_index.h"
 #include "http/request.h"
 #include "util/result.h"
 
@@ -30,7 +31,9 @@ struct PartHeader {
 
 class MultipartReader {
 public:
-    MultipartReader(std::string_view body, std::string boundary);
+    // `delimiters`, when it covers the whole body, saves looking through the body again.
+    MultipartReader(std::string_view body, std::string boundary,
+                    const DelimiterIndex* delimiters = nullptr);
 
     // The next part's headers; nullopt once the closing delimiter has been read. Data of the
     // current part that was not read is skipped. The error text says why no part could be
@@ -47,9 +50,11 @@ private:
     [[nodiscard]] Result<void> skip_preamble();
     [[nodiscard]] Result<void> after_delimiter();
     [[nodiscard]] Result<PartHeader> read_header_section();
+    [[nodiscard]] std::size_t next_delimiter(std::size_t from) const;
 
     std::string_view body_;
     std::string delimiter_;  // CRLF "--" boundary: what ends a part's data
+    const DelimiterIndex* delimiters_ = nullptr;
     std::size_t pos_ = 0;
     Stage stage_ = Stage::Start;
 };
@@ -57,5 +62,8 @@ private:
 // The reader for a request, or the framework's plain-text 400 when the request has no valid
 // multipart/form-data boundary.
 [[nodiscard]] Extracted<MultipartReader> multipart_reader(const Request& request);
+
+// What ends each part's data in a body of that boundary.
+[[nodiscard]] std::string multipart_delimiter(std::string_view boundary);
 
 }  // namespace zv::http

@@ -1,10 +1,13 @@
 #pragma once
 // One parsed HTTP request as the handlers see it.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "http/delimiter_index.h"
 
 namespace zv::http {
 
@@ -14,6 +17,8 @@ struct Request {
     std::string query;   // the raw query string without "?", empty when there is none
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    // A multipart body's delimiters, found while it was read; none for other bodies.
+    std::optional<DelimiterIndex> body_delimiters;
     std::string peer;  // the client's IP address as text, "" when unknown
 
     // The first header of that name (case-insensitive), empty when absent.

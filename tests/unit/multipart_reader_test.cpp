@@ -171,6 +171,57 @@ TEST(MultipartReader, EmptyFormAndClosingDelimiterAtOnce) {
     EXPECT_FALSE(part->has_value());
 }
 
+// What reading a whole body gives, as text: each part's name, file name and data, and where
+// the reading failed.
+std::string transcript(MultipartReader reader) {
+    std::string out;
+    for (;;) {
+        auto part = reader.next_part();
+        if (!part) return out + "failed: " + part.error();
+        if (!part->has_value()) return out + "end";
+        out += (*part)->name + "|" + (*part)->file_name.value_or("-") + "|";
+        auto data = reader.read_data();
+        if (!data) return out + "failed in data: " + data.error();
+        out += std::string(*data) + "\n";
+    }
+}
+
+// The delimiters found while a body arrives, in pieces of any size, are the ones a search of
+// the whole body finds, and a reader given them reads what a reader without them reads.
+TEST(MultipartReader, DelimitersFoundWhileReadingGiveTheSameParts) {
+    std::string const whole = form({{field("kind"), "official"},
+                                    {file_field("file", "a.png"), "a\r\n--XyZ\r\n--Xy"},
+                                    {field("x"), "\r\n--X"}});
+    std::string const delimiter = zv::http::multipart_delimiter(kBoundary);
+    std::string const bodies[] = {
+        whole,
+        "preamble\r\n--XyZ\r\n" + field("a") + "\r\nv\r\n--XyZ--",
+        whole.substr(0, whole.size() / 2),  // cut short: the failure must be the same too
+        "",
+        "\r\n--XyZ\r\n--XyZ\r\n--XyZ--",  // delimiters back to back
+    };
+    for (auto const& body : bodies) {
+        std::vector<std::size_t> expected;
+        for (auto at = body.find(delimiter); at != std::string::npos;
+             at = body.find(delimiter, at + 1))
+            expected.push_back(at);
+        for (std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{5}, body.size()}) {
+            zv::http::DelimiterIndex index(delimiter);
+            for (std::size_t end = 0; end < body.size(); end += std::max<std::size_t>(piece, 1))
+                index.scan(std::string_view(body).substr(0, end));
+            index.scan(body);
+            ASSERT_TRUE(index.covers(body.size()));
+            std::vector<std::size_t> found;
+            for (auto at = index.next(0); at != std::string::npos; at = index.next(at + 1))
+                found.push_back(at);
+            EXPECT_EQ(found, expected) << body << " in pieces of " << piece;
+            EXPECT_EQ(transcript(MultipartReader(body, kBoundary, &index)),
+                      transcript(MultipartReader(body, kBoundary)))
+                << body << " in pieces of " << piece;
+        }
+    }
+}
+
 // --- the shared upload form ---
 
 zv::http::UploadFormRules seal_rules() {
