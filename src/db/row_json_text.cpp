@@ -13,6 +13,8 @@ namespace zv::db {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
+// Room for a short list at once, instead of growing from a few bytes row by row.
+constexpr std::size_t kFirstReserve = 4096;
 
 RowJsonWriter::Kind kind_of_declared(std::string_view declared) {
     if (ascii_iequals(declared, "INTEGER")) return RowJsonWriter::Kind::Integer;
@@ -194,7 +196,9 @@ Result<std::string> rows_to_json_text(Statement& stmt,
     // The writer is looked for once the first row is there: a statement prepared before the
     // schema changed is prepared again by its first step, with the columns of now.
     std::shared_ptr<const RowJsonWriter> writer;
-    std::string out = "[";
+    std::string out;
+    out.reserve(kFirstReserve);
+    out += '[';
     for (bool first = true;; first = false) {
         auto row = stmt.step();
         if (!row) return fail(std::move(row).error());
