@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/shared_library.h"
 
 #ifdef ZENTAVORO_HAVE_APPINDICATOR
-#include <dlfcn.h>
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
 
@@ -79,12 +79,12 @@ struct TrayLibrary {
 // Loaded once and kept: GTK cannot be unloaded. The error names what was missing.
 [[nodiscard]] Result<const TrayLibrary*> tray_library() {
     static Result<const TrayLibrary*> const loaded = []() -> Result<const TrayLibrary*> {
-        void* const handle = dlopen(kIndicatorLibrary, RTLD_NOW | RTLD_LOCAL);
-        if (!handle) return fail(std::string("无法加载托盘库: ") + dlerror());
+        auto opened = SharedLibrary::open(kIndicatorLibrary);
+        if (!opened) return fail("无法加载托盘库: " + opened.error());
         static TrayLibrary library;
-#define ZV_TRAY_LOOKUP(name)                                                  \
-    library.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
-    if (!library.name) return fail(std::string("无法加载托盘库: 缺少 ") + #name);
+#define ZV_TRAY_LOOKUP(name)                \
+    if (!opened->find(#name, library.name)) \
+        return fail(std::string("无法加载托盘库: 缺少 ") + #name);
         ZV_TRAY_FUNCTIONS(ZV_TRAY_LOOKUP)
 #undef ZV_TRAY_LOOKUP
         return &library;
