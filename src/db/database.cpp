@@ -1,5 +1,10 @@
 #include "db/database.h"
 
+#include <optional>
+#include <ranges>
+#include <string>
+#include <vector>
+
 #include "db/query.h"
 #include "db/schema.h"
 #include "util/app_error.h"
@@ -15,12 +20,40 @@ constexpr char kUpsertSettingSql[] =
 constexpr char kSettingsFailed[] = "初始化设置失败";
 constexpr char kSelectSettingSql[] = "SELECT value FROM settings WHERE key = ?1";
 
+// Table and column of an "ALTER TABLE <table> ADD COLUMN <column> ..." text.
+struct AddedColumn {
+    std::string table;
+    std::string column;
+};
+
+[[nodiscard]] std::optional<AddedColumn> added_column(std::string_view sql) {
+    std::vector<std::string_view> words;
+    for (auto const word : std::views::split(sql, ' '))
+        if (words.size() < 6) words.emplace_back(word.begin(), word.end());
+    if (words.size() < 6 || words[0] != "ALTER" || words[1] != "TABLE" || words[3] != "ADD" ||
+        words[4] != "COLUMN")
+        return std::nullopt;
+    return AddedColumn{std::string(words[2]), std::string(words[5])};
+}
+
+// Whether the file has the column already, from the schema SQLite holds in memory.
+[[nodiscard]] bool has_column(Connection& conn, const AddedColumn& added) {
+    return sqlite3_table_column_metadata(conn.raw(), "main", added.table.c_str(),
+                                         added.column.c_str(), nullptr, nullptr, nullptr, nullptr,
+                                         nullptr) == SQLITE_OK;
+}
+
 // Runs the steps that bring the file to the current schema on one connection.
 Result<void> migrate(Connection& conn) {
     if (auto r = conn.exec(SCHEMA_SQL); !r) return r;
     if (auto r = conn.exec(TEMPLATE_COLOUR_MIGRATION); !r) return r;
-    // Each addition fails on a file that already has the column; that is the expected case.
-    for (std::string_view const sql : COLUMN_MIGRATIONS) (void)conn.exec(std::string(sql));
+    // Only the additions whose column is missing run: on a current file each one would fail,
+    // and the failures cost more than the rest of the start.
+    for (std::string_view const sql : COLUMN_MIGRATIONS) {
+        auto const added = added_column(sql);
+        if (added && has_column(conn, *added)) continue;
+        (void)conn.exec(std::string(sql));  // fails where the column is there already
+    }
     (void)conn.exec(SEQUENCE_SEED);
     return {};
 }

@@ -156,6 +156,19 @@ TEST(OpenDatabase, EveryColumnAdditionNamesAColumnTheFreshSchemaHas) {
     }
 }
 
+TEST(OpenDatabase, AColumnMissingFromAnOtherwiseCurrentFileIsAddedAtTheNextStart) {
+    TempDir dir;
+    {
+        auto pool = open_ready(dir.path());
+        ASSERT_TRUE(pool);
+        exec(*pool, "INSERT INTO deals (title) VALUES ('D'); ALTER TABLE deals DROP COLUMN marks");
+    }
+    auto pool = open_ready(dir.path());
+    ASSERT_TRUE(pool);
+    EXPECT_EQ(query(*pool, "SELECT title, marks FROM deals")[0],
+              (Json{{"title", "D"}, {"marks", ""}}));
+}
+
 TEST(OpenDatabase, DefaultsOfANewRow) {
     TempDir dir;
     auto pool = open_ready(dir.path());
