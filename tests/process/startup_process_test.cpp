@@ -76,9 +76,10 @@ TEST_F(ProcessTest, WithoutADisplayTheLibrariesOfOneFeatureAreNotLoaded) {
 
     auto const libraries = mapped_libraries(program.pid());
     ASSERT_FALSE(libraries.empty());
-    // The tray's (loaded with a display) and the update client's (at its first request).
-    for (auto const* prefix :
-         {"libgtk-3.so", "libayatana-appindicator3.so", "libcurl.so", "libgnutls.so"})
+    // The tray's (loaded with a display), the update client's (at its first request) and the
+    // archive library's (at its first archive).
+    for (auto const* prefix : {"libgtk-3.so", "libayatana-appindicator3.so", "libcurl.so",
+                               "libgnutls.so", "libzip.so", "libcrypto.so"})
         EXPECT_FALSE(maps_library(program.pid(), prefix)) << prefix;
 }
 
