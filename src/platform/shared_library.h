@@ -2,6 +2,7 @@
 // A shared library opened at run time instead of at load: for libraries whose own dependencies
 // cost the start of every run while only one feature (the tray, the update check) needs them.
 
+#include <optional>
 #include <string>
 
 #include "util/result.h"
@@ -14,6 +15,8 @@ public:
     // text. It stays loaded for the rest of the process: some of these libraries cannot be
     // unloaded safely, and the functions looked up in it stay valid.
     [[nodiscard]] static Result<SharedLibrary> open(const std::string& name);
+    // The library when something has loaded it already; none when it is not in the process.
+    [[nodiscard]] static std::optional<SharedLibrary> if_loaded(const std::string& name);
 
     // Points `function` at the library's function of that name; false when it has none.
     template <class Function>

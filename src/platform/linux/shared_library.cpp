@@ -14,6 +14,12 @@ Result<SharedLibrary> SharedLibrary::open(const std::string& name) {
     return SharedLibrary(handle);
 }
 
+std::optional<SharedLibrary> SharedLibrary::if_loaded(const std::string& name) {
+    void* const handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    if (!handle) return std::nullopt;
+    return SharedLibrary(handle);
+}
+
 void* SharedLibrary::symbol(const char* name) const {
     return dlsym(handle_, name);
 }
