@@ -208,6 +208,16 @@ TEST(OpenDatabase, SecondStartChangesNothingOnAnUntouchedFile) {
     EXPECT_EQ(whole_content(*pool), before);
 }
 
+TEST(OpenDatabase, SecondStartWritesNothingToACurrentFile) {
+    TempDir dir;
+    { ASSERT_TRUE(open_ready(dir.path())); }  // the last connection's close empties the log
+    auto const wal = dir.path() / "corvath.db-wal";
+    auto pool = open_ready(dir.path());
+    ASSERT_TRUE(pool);
+    // Every write would have gone to the write-ahead log first.
+    EXPECT_EQ(std::filesystem::exists(wal) ? std::filesystem::file_size(wal) : 0u, 0u);
+}
+
 TEST(OpenDatabase, NextStartRestoresBuiltInsAndKeepsTheUsersChanges) {
     TempDir dir;
     {
