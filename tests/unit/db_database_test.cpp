@@ -169,6 +169,23 @@ TEST(OpenDatabase, AColumnMissingFromAnOtherwiseCurrentFileIsAddedAtTheNextStart
               (Json{{"title", "D"}, {"marks", ""}}));
 }
 
+TEST(OpenDatabase, ATableOrIndexMissingFromAnOtherwiseCurrentFileIsMadeAtTheNextStart) {
+    TempDir dir;
+    Json objects;
+    {
+        auto pool = open_ready(dir.path());
+        ASSERT_TRUE(pool);
+        objects = names_of(*pool, "table");
+        objects.push_back(names_of(*pool, "index"));
+        exec(*pool, "DROP INDEX idx_field_history_lookup; DROP TABLE document_seals");
+    }
+    auto pool = open_ready(dir.path());
+    ASSERT_TRUE(pool);
+    Json again = names_of(*pool, "table");
+    again.push_back(names_of(*pool, "index"));
+    EXPECT_EQ(again, objects);
+}
+
 TEST(OpenDatabase, DefaultsOfANewRow) {
     TempDir dir;
     auto pool = open_ready(dir.path());
