@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config git clang-format
   libboost1.81-dev libcurl4-openssl-dev nlohmann-json3-dev libsqlite3-dev sqlite3
   libspdlog-dev libfmt-dev libsodium-dev libzip-dev libexpat1-dev
-  libpng-dev libjpeg-dev libwebp-dev libicu-dev libglib2.0-dev
+  libpng-dev libjpeg-dev libwebp-dev zlib1g-dev libicu-dev libglib2.0-dev
   libayatana-appindicator3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   wrk python3 imagemagick

@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include <exception>
+#include <thread>
 
 #include "api/route_table.h"
 #include "app/desktop_shell.h"
@@ -89,7 +90,9 @@ void run_server(std::shared_ptr<api::ServerConfig> config,
 
     config->port.store(*port);
     spdlog::info("HTTP 服务监听 {}:{}", address, *port);
-    open_url(*port, "/");
+    // Starting the opener holds the starting thread for a while (a vfork and an exec): that is
+    // not this thread, whose next step is the first accept.
+    std::thread([port = *port] { open_url(port, "/"); }).detach();
 
     if (auto served = server.run(); !served)
         print_error_line(fmt::format("服务运行失败: {}", served.error()));

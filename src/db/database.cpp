@@ -1,5 +1,12 @@
 #include "db/database.h"
 
+#include <algorithm>
+#include <optional>
+#include <ranges>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "db/query.h"
 #include "db/schema.h"
 #include "util/app_error.h"
@@ -14,13 +21,78 @@ constexpr char kUpsertSettingSql[] =
     "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
 constexpr char kSettingsFailed[] = "初始化设置失败";
 constexpr char kSelectSettingSql[] = "SELECT value FROM settings WHERE key = ?1";
+constexpr char kSchemaObjectsSql[] =
+    "SELECT name FROM sqlite_master WHERE type IN ('table', 'index')";
+constexpr char kIfNotExists[] = " IF NOT EXISTS ";
+
+// Table and column of an "ALTER TABLE <table> ADD COLUMN <column> ..." text.
+struct AddedColumn {
+    std::string table;
+    std::string column;
+};
+
+[[nodiscard]] std::optional<AddedColumn> added_column(std::string_view sql) {
+    std::vector<std::string_view> words;
+    for (auto const word : std::views::split(sql, ' '))
+        if (words.size() < 6) words.emplace_back(word.begin(), word.end());
+    if (words.size() < 6 || words[0] != "ALTER" || words[1] != "TABLE" || words[3] != "ADD" ||
+        words[4] != "COLUMN")
+        return std::nullopt;
+    return AddedColumn{std::string(words[2]), std::string(words[5])};
+}
+
+// Whether the file has the column already, from the schema SQLite holds in memory.
+[[nodiscard]] bool has_column(Connection& conn, const AddedColumn& added) {
+    return sqlite3_table_column_metadata(conn.raw(), "main", added.table.c_str(),
+                                         added.column.c_str(), nullptr, nullptr, nullptr, nullptr,
+                                         nullptr) == SQLITE_OK;
+}
+
+// The names of the tables and indexes the schema script creates, in its order.
+[[nodiscard]] const std::vector<std::string>& schema_objects() {
+    static std::vector<std::string> const names = [] {
+        std::vector<std::string> found;
+        std::string_view rest = SCHEMA_SQL;
+        for (auto at = rest.find(kIfNotExists); at != std::string_view::npos;
+             at = rest.find(kIfNotExists)) {
+            rest.remove_prefix(at + std::string_view(kIfNotExists).size());
+            found.emplace_back(rest.substr(0, rest.find_first_of(" (\n")));
+        }
+        return found;
+    }();
+    return names;
+}
+
+// Whether the file has every table and index of the schema script, so that running the script
+// would create nothing; false when that cannot be read.
+[[nodiscard]] bool has_schema_objects(Connection& conn) {
+    auto stmt = conn.prepare(kSchemaObjectsSql);
+    if (!stmt) return false;
+    std::set<std::string, std::less<>> existing;
+    while (true) {
+        auto row = stmt->step();
+        if (!row) return false;
+        if (!*row) break;
+        existing.insert(stmt->column_text(0));
+    }
+    return std::ranges::all_of(schema_objects(),
+                               [&](const std::string& name) { return existing.contains(name); });
+}
 
 // Runs the steps that bring the file to the current schema on one connection.
 Result<void> migrate(Connection& conn) {
-    if (auto r = conn.exec(SCHEMA_SQL); !r) return r;
+    // On a file that has them all, the script's statements would each find their object there.
+    if (!has_schema_objects(conn))
+        if (auto r = conn.exec(SCHEMA_SQL); !r) return r;
+    if (auto r = conn.exec(BUILT_IN_ROWS); !r) return r;
     if (auto r = conn.exec(TEMPLATE_COLOUR_MIGRATION); !r) return r;
-    // Each addition fails on a file that already has the column; that is the expected case.
-    for (std::string_view const sql : COLUMN_MIGRATIONS) (void)conn.exec(std::string(sql));
+    // Only the additions whose column is missing run: on a current file each one would fail,
+    // and the failures cost more than the rest of the start.
+    for (std::string_view const sql : COLUMN_MIGRATIONS) {
+        auto const added = added_column(sql);
+        if (added && has_column(conn, *added)) continue;
+        (void)conn.exec(std::string(sql));  // fails where the column is there already
+    }
     (void)conn.exec(SEQUENCE_SEED);
     return {};
 }

@@ -197,6 +197,20 @@ CREATE TABLE IF NOT EXISTS settings (
     value TEXT NOT NULL DEFAULT ''
 );
 
+-- Values the user entered, recorded by field_key with how often each was used.
+CREATE TABLE IF NOT EXISTS field_history (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    field_key TEXT NOT NULL,
+    value TEXT NOT NULL,
+    use_count INTEGER NOT NULL DEFAULT 1,
+    updated_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ','now')),
+    UNIQUE (field_key, value)
+);
+
+CREATE INDEX IF NOT EXISTS idx_field_history_lookup ON field_history(field_key, value);
+)sql";
+
+extern const char BUILT_IN_ROWS[] = R"sql(
 -- Built-in rows: INSERT OR IGNORE leaves an existing row with the same key as it is,
 -- so the user's changes survive every start.
 INSERT OR IGNORE INTO sequences (type, prefix, year_month, next_value) VALUES
@@ -220,18 +234,6 @@ INSERT OR IGNORE INTO templates (id, name, primary_color, config_json) VALUES
     (7, '暖橙', '#f8dfc8', '{"header_bg":"#f8dfc8","header_text":"#1f2937","accent":"#f8dfc8"}'),
     (8, '石墨灰', '#d6dcdc', '{"header_bg":"#d6dcdc","header_text":"#1f2937","accent":"#d6dcdc"}'),
     (9, '青碧', '#c6e7df', '{"header_bg":"#c6e7df","header_text":"#1f2937","accent":"#c6e7df"}');
-
--- Values the user entered, recorded by field_key with how often each was used.
-CREATE TABLE IF NOT EXISTS field_history (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    field_key TEXT NOT NULL,
-    value TEXT NOT NULL,
-    use_count INTEGER NOT NULL DEFAULT 1,
-    updated_at TEXT NOT NULL DEFAULT (strftime('%Y-%m-%dT%H:%M:%fZ','now')),
-    UNIQUE (field_key, value)
-);
-
-CREATE INDEX IF NOT EXISTS idx_field_history_lookup ON field_history(field_key, value);
 )sql";
 
 extern const char TEMPLATE_COLOUR_MIGRATION[] = R"sql(

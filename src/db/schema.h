@@ -7,8 +7,10 @@
 
 namespace zv::db {
 
-// Every table, index and built-in row; each statement creates or inserts only what is missing.
+// Every table and index; each statement creates only what is missing.
 extern const char SCHEMA_SQL[];
+// The built-in rows; each statement inserts only the rows that are missing.
+extern const char BUILT_IN_ROWS[];
 // Overwrites the built-in colour templates 1 to 9 by id, leaving their names.
 extern const char TEMPLATE_COLOUR_MIGRATION[];
 // Sequences added after the first release, for files whose schema script ran before them.

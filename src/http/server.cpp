@@ -26,6 +26,9 @@ namespace net = boost::asio;
 using tcp = net::ip::tcp;
 
 constexpr std::size_t kMinWorkers = 8;
+// Workers the pool starts with; the others join it from the starter thread, so that the first
+// accept never waits for dozens of threads to be made.
+constexpr std::size_t kWorkersAtStart = 2;
 // Descriptors kept free of connections: the database and its journal, uploads being read or
 // written, logs, the update client.
 constexpr std::uint64_t kReservedDescriptors = 64;
@@ -46,7 +49,7 @@ struct Server::Impl {
           worker_threads(options.worker_threads ? options.worker_threads
                                                 : std::max(kMinWorkers, 2 * processors())),
           contexts(make_contexts(io_threads)),
-          workers(std::make_unique<net::thread_pool>(worker_threads)),
+          workers(std::make_unique<net::thread_pool>(std::min(worker_threads, kWorkersAtStart))),
           connections(options.max_connections),
           bodies(options.body_budget) {
         serving.emplace(ServingContext{options, router, *workers, connections, bodies});
@@ -76,11 +79,21 @@ struct Server::Impl {
 
     void launch() { net::co_spawn(*contexts.front(), accept_loop(), net::detached); }
 
-    // The threads that run every context but the first, which the caller runs when `own`.
-    void run_threads(bool own) {
+    // The threads that run every context but the first (which the caller runs when `own`) and
+    // the rest of the workers, made on a thread of their own while the accept loop already runs.
+    void start_threads(bool own) {
         std::lock_guard lock(mutex);
+        if (stopped) return;
+        starter = std::thread([this, own] { make_threads(own); });
+    }
+
+    void make_threads(bool own) {
+        std::lock_guard lock(mutex);
+        if (stopped) return;
         for (std::size_t i = own ? 1 : 0; i < contexts.size(); ++i)
             threads.emplace_back([ioc = contexts[i].get()] { ioc->run(); });
+        for (std::size_t i = std::min(worker_threads, kWorkersAtStart); i < worker_threads; ++i)
+            joined_workers.emplace_back([pool = workers.get()] { pool->attach(); });
     }
 
     net::awaitable<void> accept_loop() {
@@ -106,23 +119,33 @@ struct Server::Impl {
         }
     }
 
-    void stop() {
-        std::lock_guard lock(mutex);
-        if (stopped) return;
-        stopped = true;
-        for (auto& ioc : contexts) ioc->stop();
-        for (auto& t : threads) {
-            if (!t.joinable()) continue;
-            if (t.get_id() == std::this_thread::get_id()) {
-                t.detach();  // asked from one of our own threads: it ends on its own
-            } else {
-                t.join();
-            }
+    static void join_or_detach(std::thread& t) {
+        if (!t.joinable()) return;
+        if (t.get_id() == std::this_thread::get_id()) {
+            t.detach();  // asked from one of our own threads: it ends on its own
+        } else {
+            t.join();
         }
+    }
+
+    void stop() {
+        std::thread starting;
+        {
+            std::lock_guard lock(mutex);
+            if (stopped) return;
+            stopped = true;
+            starting = std::move(starter);
+        }
+        // Past this, the starter has made all its threads or makes none.
+        join_or_detach(starting);
+        std::lock_guard lock(mutex);
+        for (auto& ioc : contexts) ioc->stop();
+        for (auto& t : threads) join_or_detach(t);
         // Jobs in flight finish; their answers go nowhere once the context has stopped.
         if (workers) workers->join();
+        for (auto& t : joined_workers) join_or_detach(t);
         for (auto const& route : options.routes)
-            if (route.lane) route.lane->pool().join();
+            if (route.lane) route.lane->join();
     }
 
     ServerOptions options;
@@ -138,6 +161,8 @@ struct Server::Impl {
     std::optional<ServingContext> serving;
     std::optional<tcp::acceptor> acceptor;
     std::vector<std::thread> threads;
+    std::vector<std::thread> joined_workers;  // attached to `workers` after the start
+    std::thread starter;
     std::mutex mutex;
     bool stopped = false;
 };
@@ -173,7 +198,7 @@ Result<std::uint16_t> Server::bind(const std::string& address, std::uint16_t por
 Result<void> Server::run() {
     if (!impl_->acceptor) return fail("the server is not bound to a port");
     impl_->launch();
-    impl_->run_threads(true);
+    impl_->start_threads(true);
     try {
         impl_->contexts.front()->run();
     } catch (const std::exception& e) {
@@ -185,7 +210,7 @@ Result<void> Server::run() {
 void Server::start() {
     if (!impl_->acceptor) return;
     impl_->launch();
-    impl_->run_threads(false);
+    impl_->start_threads(false);
 }
 
 void Server::stop() {

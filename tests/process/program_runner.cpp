@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -256,6 +257,26 @@ std::string http_status_line(std::uint16_t port, const std::string& path) {
     }
     close(fd);
     return response.substr(0, response.find("\r\n"));
+}
+
+std::vector<std::string> mapped_libraries(pid_t pid) {
+    std::vector<std::string> libraries;
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        auto const slash = line.rfind('/');
+        if (slash == std::string::npos || line.find(".so", slash) == std::string::npos) continue;
+        auto name = line.substr(slash + 1);
+        if (std::find(libraries.begin(), libraries.end(), name) == libraries.end())
+            libraries.push_back(std::move(name));
+    }
+    return libraries;
+}
+
+bool maps_library(pid_t pid, std::string_view prefix) {
+    auto const libraries = mapped_libraries(pid);
+    return std::any_of(libraries.begin(), libraries.end(),
+                       [&](const std::string& name) { return name.starts_with(prefix); });
 }
 
 }  // namespace zv::test

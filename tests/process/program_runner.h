@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -88,5 +89,10 @@ private:
 
 // Sends one GET and returns the status line, "" when nothing answered.
 [[nodiscard]] std::string http_status_line(std::uint16_t port, const std::string& path);
+
+// The file names of the shared libraries the process has mapped, each once.
+[[nodiscard]] std::vector<std::string> mapped_libraries(pid_t pid);
+// Whether one of them begins with `prefix` ("libcurl.so").
+[[nodiscard]] bool maps_library(pid_t pid, std::string_view prefix);
 
 }  // namespace zv::test

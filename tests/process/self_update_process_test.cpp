@@ -62,8 +62,11 @@ TEST(SelfUpdateProcess, PortableUpdateReplacesAndStartsTheNewBuild) {
     program.start();
     ASSERT_TRUE(program.wait_for_stdout("HTTP 服务监听 0.0.0.0:" + std::to_string(port)));
 
+    // The update client's library comes with the first check, not with the start.
+    EXPECT_FALSE(maps_library(program.pid(), "libcurl.so"));
     auto const check = http_request(port, "GET", "/api/update/check").json();
     EXPECT_EQ(check["data"]["has_update"], true) << check;
+    EXPECT_TRUE(maps_library(program.pid(), "libcurl.so"));
     EXPECT_EQ(check["data"]["latest_version"], "0.1.42");
     auto const download = post_json(port, "/api/update/download", {{"package", "green"}});
     ASSERT_EQ(download["data"]["verified"], true) << download;

@@ -69,6 +69,20 @@ TEST_F(ProcessTest, StartsServesAndOpensTheBrowser) {
     EXPECT_TRUE(program.running());
 }
 
+TEST_F(ProcessTest, WithoutADisplayTheLibrariesOfOneFeatureAreNotLoaded) {
+    program.start();
+    ASSERT_TRUE(program.wait_for_stdout(listening_line("0.0.0.0", port)));
+    ASSERT_NE(http_status_line(port, "/api/health").find("HTTP/1.1 200"), std::string::npos);
+
+    auto const libraries = mapped_libraries(program.pid());
+    ASSERT_FALSE(libraries.empty());
+    // The tray's (loaded with a display), the update client's (at its first request) and the
+    // archive library's (at its first archive).
+    for (auto const* prefix : {"libgtk-3.so", "libayatana-appindicator3.so", "libcurl.so",
+                               "libgnutls.so", "libzip.so", "libcrypto.so"})
+        EXPECT_FALSE(maps_library(program.pid(), prefix)) << prefix;
+}
+
 TEST_F(ProcessTest, TakenPortFallsBackToTheNextOne) {
     PortHolder other(port);
     ASSERT_TRUE(other.holding());

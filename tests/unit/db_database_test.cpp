@@ -156,6 +156,36 @@ TEST(OpenDatabase, EveryColumnAdditionNamesAColumnTheFreshSchemaHas) {
     }
 }
 
+TEST(OpenDatabase, AColumnMissingFromAnOtherwiseCurrentFileIsAddedAtTheNextStart) {
+    TempDir dir;
+    {
+        auto pool = open_ready(dir.path());
+        ASSERT_TRUE(pool);
+        exec(*pool, "INSERT INTO deals (title) VALUES ('D'); ALTER TABLE deals DROP COLUMN marks");
+    }
+    auto pool = open_ready(dir.path());
+    ASSERT_TRUE(pool);
+    EXPECT_EQ(query(*pool, "SELECT title, marks FROM deals")[0],
+              (Json{{"title", "D"}, {"marks", ""}}));
+}
+
+TEST(OpenDatabase, ATableOrIndexMissingFromAnOtherwiseCurrentFileIsMadeAtTheNextStart) {
+    TempDir dir;
+    Json objects;
+    {
+        auto pool = open_ready(dir.path());
+        ASSERT_TRUE(pool);
+        objects = names_of(*pool, "table");
+        objects.push_back(names_of(*pool, "index"));
+        exec(*pool, "DROP INDEX idx_field_history_lookup; DROP TABLE document_seals");
+    }
+    auto pool = open_ready(dir.path());
+    ASSERT_TRUE(pool);
+    Json again = names_of(*pool, "table");
+    again.push_back(names_of(*pool, "index"));
+    EXPECT_EQ(again, objects);
+}
+
 TEST(OpenDatabase, DefaultsOfANewRow) {
     TempDir dir;
     auto pool = open_ready(dir.path());
@@ -193,6 +223,16 @@ TEST(OpenDatabase, SecondStartChangesNothingOnAnUntouchedFile) {
     auto pool = open_ready(dir.path());
     ASSERT_TRUE(pool);
     EXPECT_EQ(whole_content(*pool), before);
+}
+
+TEST(OpenDatabase, SecondStartWritesNothingToACurrentFile) {
+    TempDir dir;
+    { ASSERT_TRUE(open_ready(dir.path())); }  // the last connection's close empties the log
+    auto const wal = dir.path() / "corvath.db-wal";
+    auto pool = open_ready(dir.path());
+    ASSERT_TRUE(pool);
+    // Every write would have gone to the write-ahead log first.
+    EXPECT_EQ(std::filesystem::exists(wal) ? std::filesystem::file_size(wal) : 0u, 0u);
 }
 
 TEST(OpenDatabase, NextStartRestoresBuiltInsAndKeepsTheUsersChanges) {

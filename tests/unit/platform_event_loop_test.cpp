@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -19,7 +20,8 @@ namespace {
     return "update-exit";
 }
 
-TEST(EventLoop, DeliversPostedEventsInOrderThenTheClosingEvent) {
+// Events posted before and during the run arrive in order, the closing one last.
+void expect_events_in_order_then_the_closing_event() {
     EventLoop loop;
     auto proxy = loop.proxy();
     ASSERT_TRUE(proxy.post(MenuEvent{"before-run"}));
@@ -39,6 +41,18 @@ TEST(EventLoop, DeliversPostedEventsInOrderThenTheClosingEvent) {
     EXPECT_EQ(seen, (std::vector<std::string>{"menu:before-run", "menu:0", "menu:1", "menu:2",
                                               "update-exit", "exiting"}));
     EXPECT_FALSE(proxy.post(MenuEvent{"late"}));
+}
+
+TEST(EventLoop, DeliversPostedEventsInOrderThenTheClosingEvent) {
+    // Without the tray nothing has loaded GLib (under ctest each test runs in a process of its
+    // own): the loop is a plain queue.
+    expect_events_in_order_then_the_closing_event();
+}
+
+TEST(EventLoop, WithGlibLoadedTheLoopRunsOnItsMainContextAlike) {
+    // As the tray's libraries load it; GTK then dispatches on the same context.
+    ASSERT_NE(dlopen("libglib-2.0.so.0", RTLD_NOW), nullptr) << dlerror();
+    expect_events_in_order_then_the_closing_event();
 }
 
 TEST(EventLoop, NothingButTheClosingEventFollowsAnExit) {

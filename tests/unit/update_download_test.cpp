@@ -1,5 +1,6 @@
 // Downloading an update package from a test update service on loopback.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -62,6 +63,13 @@ TEST_F(DownloadTest, AnnouncedLengthEndsDoneAndVerified) {
     EXPECT_FALSE(fs::exists(temporary_file()));
     EXPECT_EQ(progress.get_or_idle("green"),
               (DownloadProgress{"green", "done", "下载完成", 1003, 1003, 100}));
+}
+
+TEST_F(DownloadTest, TheTransferRunsOnTheLibcurlLoadedAtRunTime) {
+    // Nothing of libcurl is linked in; the first request loads it.
+    serve_package({.body = package_bytes});
+    ASSERT_TRUE(download());
+    EXPECT_NE(dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD), nullptr);
 }
 
 TEST_F(DownloadTest, WithoutLengthDoneReportsTheBytesAsTotal) {

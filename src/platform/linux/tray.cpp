@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/shared_library.h"
 
 #ifdef ZENTAVORO_HAVE_APPINDICATOR
-#include <dlfcn.h>
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
 
@@ -68,7 +68,16 @@ constexpr char kIndicatorLibrary[] = "libayatana-appindicator3.so.1";
     X(app_indicator_set_icon_full)  \
     X(app_indicator_set_title)      \
     X(app_indicator_set_menu)       \
-    X(app_indicator_set_status)
+    X(app_indicator_set_status)     \
+    X(g_dir_make_tmp)               \
+    X(g_error_free)                 \
+    X(g_free)                       \
+    X(g_object_get_data)            \
+    X(g_object_ref_sink)            \
+    X(g_object_set_data_full)       \
+    X(g_object_unref)               \
+    X(g_signal_connect_data)        \
+    X(g_strdup)
 
 struct TrayLibrary {
 #define ZV_TRAY_POINTER(name) decltype(&::name) name = nullptr;
@@ -79,12 +88,12 @@ struct TrayLibrary {
 // Loaded once and kept: GTK cannot be unloaded. The error names what was missing.
 [[nodiscard]] Result<const TrayLibrary*> tray_library() {
     static Result<const TrayLibrary*> const loaded = []() -> Result<const TrayLibrary*> {
-        void* const handle = dlopen(kIndicatorLibrary, RTLD_NOW | RTLD_LOCAL);
-        if (!handle) return fail(std::string("无法加载托盘库: ") + dlerror());
+        auto opened = SharedLibrary::open(kIndicatorLibrary);
+        if (!opened) return fail("无法加载托盘库: " + opened.error());
         static TrayLibrary library;
-#define ZV_TRAY_LOOKUP(name)                                                  \
-    library.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
-    if (!library.name) return fail(std::string("无法加载托盘库: 缺少 ") + #name);
+#define ZV_TRAY_LOOKUP(name)                \
+    if (!opened->find(#name, library.name)) \
+        return fail(std::string("无法加载托盘库: 缺少 ") + #name);
         ZV_TRAY_FUNCTIONS(ZV_TRAY_LOOKUP)
 #undef ZV_TRAY_LOOKUP
         return &library;
@@ -100,14 +109,20 @@ struct TrayLibrary {
     return false;
 }
 
-[[nodiscard]] std::string take_error(GError* error) {
+// Plain casts: the checked GLib casts would call into GObject by its link-time name.
+[[nodiscard]] GObject* as_object(gpointer instance) {
+    return static_cast<GObject*>(instance);
+}
+
+[[nodiscard]] std::string take_error(const TrayLibrary& gtk, GError* error) {
     std::string text = error ? error->message : "未知错误";
-    if (error) g_error_free(error);
+    if (error) gtk.g_error_free(error);
     return text;
 }
 
-void on_menu_item_activated(GtkMenuItem* item, gpointer) {
-    auto const* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), kMenuIdKey));
+void on_menu_item_activated(GtkMenuItem* item, gpointer library) {
+    auto const& gtk = *static_cast<const TrayLibrary*>(library);
+    auto const* id = static_cast<const char*>(gtk.g_object_get_data(as_object(item), kMenuIdKey));
     if (id && menu_handler()) menu_handler()(MenuEvent{id});
 }
 
@@ -124,8 +139,8 @@ void on_menu_item_activated(GtkMenuItem* item, gpointer) {
     auto const file = dir / kIconFileName;
     GError* error = nullptr;
     gboolean const saved = gtk.gdk_pixbuf_save(pixbuf, file.c_str(), "png", &error, nullptr);
-    g_object_unref(pixbuf);
-    if (!saved) return fail("无法写入托盘图标: " + take_error(error));
+    gtk.g_object_unref(pixbuf);
+    if (!saved) return fail("无法写入托盘图标: " + take_error(gtk, error));
     return file;
 }
 
@@ -136,13 +151,14 @@ void on_menu_item_activated(GtkMenuItem* item, gpointer) {
         GtkWidget* widget = nullptr;
         if (auto const* item = std::get_if<TrayMenuItem>(&entry)) {
             widget = gtk.gtk_menu_item_new_with_label(item->text.c_str());
-            g_object_set_data_full(G_OBJECT(widget), kMenuIdKey, g_strdup(item->id.c_str()),
-                                   g_free);
-            g_signal_connect(widget, "activate", G_CALLBACK(on_menu_item_activated), nullptr);
+            gtk.g_object_set_data_full(as_object(widget), kMenuIdKey,
+                                       gtk.g_strdup(item->id.c_str()), gtk.g_free);
+            gtk.g_signal_connect_data(widget, "activate", G_CALLBACK(on_menu_item_activated),
+                                      const_cast<TrayLibrary*>(&gtk), nullptr, GConnectFlags{});
         } else {
             widget = gtk.gtk_separator_menu_item_new();
         }
-        // A plain cast: the checked one would call into GTK by its link-time name.
+        // A plain cast, as above.
         gtk.gtk_menu_shell_append(reinterpret_cast<GtkMenuShell*>(menu), widget);
     }
     gtk.gtk_widget_show_all(menu);
@@ -158,10 +174,10 @@ struct Tray::Impl {
     AppIndicator* indicator = nullptr;
 
     ~Impl() {
-        if (indicator) g_object_unref(indicator);
+        if (indicator) gtk->g_object_unref(indicator);
         if (menu) {
             gtk->gtk_widget_destroy(menu);
-            g_object_unref(menu);
+            gtk->g_object_unref(menu);
         }
         std::error_code ignored;
         if (!icon_dir.empty()) std::filesystem::remove_all(icon_dir, ignored);
@@ -178,16 +194,16 @@ Result<std::unique_ptr<Tray>> create_tray(const TraySpec& spec) {
     auto impl = std::make_unique<Tray::Impl>();
     impl->gtk = &gtk;
     GError* error = nullptr;
-    gchar* dir = g_dir_make_tmp(kIconDirTemplate, &error);
-    if (!dir) return fail("无法创建托盘图标目录: " + take_error(error));
+    gchar* dir = gtk.g_dir_make_tmp(kIconDirTemplate, &error);
+    if (!dir) return fail("无法创建托盘图标目录: " + take_error(gtk, error));
     impl->icon_dir = dir;
-    g_free(dir);
+    gtk.g_free(dir);
 
     auto icon_file = write_icon(gtk, spec.icon, impl->icon_dir);
     if (!icon_file) return fail(std::move(icon_file).error());
 
     impl->menu = build_menu(gtk, spec.menu);
-    g_object_ref_sink(impl->menu);
+    (gtk.g_object_ref_sink)(impl->menu);  // parenthesised: GLib has a macro of that name
     impl->indicator = gtk.app_indicator_new(kIndicatorId, icon_file->c_str(),
                                             APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
     if (!impl->indicator) return fail("无法创建托盘图标");
