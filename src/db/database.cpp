@@ -79,8 +79,19 @@ struct AddedColumn {
                                [&](const std::string& name) { return existing.contains(name); });
 }
 
-// Runs the steps that bring the file to the current schema on one connection.
+Result<void> migration_steps(Connection& conn);
+
+// Runs the steps that bring the file to the current schema on one connection, in one
+// transaction: a start commits once instead of once a statement, and a start cut short leaves
+// the file as it was.
 Result<void> migrate(Connection& conn) {
+    auto transaction = Transaction::begin(conn);
+    if (!transaction) return fail(std::move(transaction).error());
+    if (auto r = migration_steps(conn); !r) return r;
+    return transaction->commit();
+}
+
+Result<void> migration_steps(Connection& conn) {
     // On a file that has them all, the script's statements would each find their object there.
     if (!has_schema_objects(conn))
         if (auto r = conn.exec(SCHEMA_SQL); !r) return r;
@@ -140,12 +151,16 @@ Status write_setting(Connection& conn, std::string_view key, std::string_view va
 Result<void> insert_default_settings(Pool& pool) {
     auto conn = pool.acquire();
     if (!conn) return fail(step_text(kSettingsFailed, conn.error()));
+    // One commit for all of them, at every start.
+    auto transaction = Transaction::begin(**conn);
+    if (!transaction) return fail(step_text(kSettingsFailed, transaction.error()));
     for (auto const& [key, value] : default_settings()) {
         auto stmt = (*conn)->prepare_cached(kInsertSettingSql);
         if (!stmt) return fail(step_text(kSettingsFailed, stmt.error()));
         if (auto r = stmt->bind_all(key, value).run(); !r)
             return fail(step_text(kSettingsFailed, r.error()));
     }
+    if (auto r = transaction->commit(); !r) return fail(step_text(kSettingsFailed, r.error()));
     return {};
 }
 
