@@ -114,7 +114,7 @@ TEST_F(ImportInsert, BorrowedTextBindsAsTextEvenWhenEmpty) {
 // the table's own form.
 TEST_F(ImportInsert, EveryRowOfOneFileHasTheSameTime) {
     std::string csv;
-    for (int i = 0; i < 200; ++i) csv += "P" + std::to_string(i) + ",m\n";
+    for (int i = 0; i < 200; ++i) csv.append("P").append(std::to_string(i)).append(",m\n");
     auto result = import_csv(csv);
     ASSERT_TRUE(result) << result.error().message;
     EXPECT_EQ(result->imported, 200);
