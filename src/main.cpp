@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
 
     platform::EventLoop loop;
     auto config = std::make_shared<api::ServerConfig>(data_dir, port);
-    std::thread(app::run_server_thread, loop.proxy(), config).detach();
+    app::start_server(loop.proxy(), config);
 
     auto tray = app::build_tray();
     if (tray) {

@@ -4,6 +4,8 @@
 #include <spdlog/spdlog.h>
 
 #include <exception>
+#include <filesystem>
+#include <future>
 #include <thread>
 
 #include "api/route_table.h"
@@ -19,14 +21,15 @@ namespace zv::app {
 namespace {
 
 // A setting's stored value; none when it is missing or cannot be read.
-[[nodiscard]] std::optional<std::string> setting_or_none(db::Pool& pool, std::string_view key) {
-    auto value = db::read_setting(pool, key);
+[[nodiscard]] std::optional<std::string> setting_or_none(db::Connection& conn,
+                                                         std::string_view key) {
+    auto value = db::read_setting(conn, key);
     return value ? std::move(*value) : std::nullopt;
 }
 
-[[nodiscard]] std::string bind_address_from_settings(db::Pool& pool) {
-    auto const lan_enabled = setting_or_none(pool, "lan_enabled");
-    auto const bind_addr = setting_or_none(pool, "bind_addr");
+[[nodiscard]] std::string bind_address_from_settings(db::Connection& conn) {
+    auto const lan_enabled = setting_or_none(conn, "lan_enabled");
+    auto const bind_addr = setting_or_none(conn, "bind_addr");
     return choose_bind_address(lan_enabled, bind_addr);
 }
 
@@ -57,34 +60,42 @@ std::uint16_t fallback_port(std::uint16_t configured) {
     return static_cast<std::uint16_t>(configured + 1);
 }
 
-void run_server(std::shared_ptr<api::ServerConfig> config,
-                std::optional<platform::EventLoopProxy> proxy) {
-    // A restore staged by the last run goes in place while no connection can see the file.
-    if (auto staged = services::apply_staged_restore(config->data_dir); !staged) {
-        print_error_line(fmt::format("数据库初始化失败: {}", staged.error()));
-        return;
-    }
-    auto pool = db::open_database(config->data_dir);
-    if (!pool) {
-        print_error_line(fmt::format("数据库初始化失败: {}", pool.error()));
-        return;
-    }
-    spdlog::info("数据库就绪: {}", (config->data_dir / db::kDatabaseFileName).string());
+namespace {
 
-    api::AppState state{std::move(proxy), config, *pool, std::make_shared<api::TokenStore>(),
+// A staged restore goes in place while no connection can see the file; then the file is
+// opened and brought to the current schema, the missing default settings are added and the
+// address to listen on is read, all on the pool's first connection. The line to print when a
+// step fails.
+[[nodiscard]] Result<std::string> open_database_of(const std::filesystem::path& data_dir,
+                                                   db::Pool& pool) {
+    if (auto staged = services::apply_staged_restore(data_dir); !staged)
+        return fail(fmt::format("数据库初始化失败: {}", staged.error()));
+    auto conn = pool.acquire();
+    if (!conn) return fail(fmt::format("数据库初始化失败: {}", conn.error()));
+    if (auto opened = db::prepare_database(**conn); !opened)
+        return fail(fmt::format("数据库初始化失败: {}", opened.error()));
+    if (auto defaults = db::insert_default_settings(**conn); !defaults)
+        return fail(fmt::format("初始化默认设置失败: {}", defaults.error()));
+    return bind_address_from_settings(**conn);
+}
+
+void run_server(std::shared_ptr<api::ServerConfig> config, platform::EventLoopProxy proxy,
+                std::shared_ptr<db::Pool> pool, std::future<Result<std::string>> database) {
+    api::AppState state{std::move(proxy), config, pool, std::make_shared<api::TokenStore>(),
                         std::make_shared<api::DownloadMap>()};
-
-    if (auto defaults = db::insert_default_settings(**pool); !defaults) {
-        print_error_line(fmt::format("初始化默认设置失败: {}", defaults.error()));
-        return;
-    }
-
     // Every connection is a descriptor: take all the system allows, and cap the connections
     // below it so that the database and the uploads always find one.
     auto options = api::build_server_options(state);
     options.max_connections = http::connection_cap_for(platform::raise_open_file_limit());
     http::Server server(std::move(options));
-    auto const address = bind_address_from_settings(**pool);
+
+    auto opened = database.get();
+    if (!opened) {
+        print_error_line(opened.error());
+        return;
+    }
+    spdlog::info("数据库就绪: {}", (config->data_dir / db::kDatabaseFileName).string());
+    std::string const address = std::move(*opened);
     auto const port = bind_with_fallback(server, address, config->port.load());
     if (!port) return;
 
@@ -98,12 +109,28 @@ void run_server(std::shared_ptr<api::ServerConfig> config,
         print_error_line(fmt::format("服务运行失败: {}", served.error()));
 }
 
-void run_server_thread(platform::EventLoopProxy proxy, std::shared_ptr<api::ServerConfig> config) {
+void run_server_thread(std::shared_ptr<api::ServerConfig> config, platform::EventLoopProxy proxy,
+                       std::shared_ptr<db::Pool> pool, std::future<Result<std::string>> database) {
     // Whatever goes wrong here ends the server, never the process: the tray stays.
     try {
-        run_server(std::move(config), std::move(proxy));
+        run_server(std::move(config), std::move(proxy), std::move(pool), std::move(database));
     } catch (const std::exception& error) {
         print_error_line(fmt::format("服务线程异常结束: {}", error.what()));
+    }
+}
+
+}  // namespace
+
+void start_server(platform::EventLoopProxy proxy, std::shared_ptr<api::ServerConfig> config) {
+    // No connection yet: the first one opens the file, after a staged restore is in place.
+    auto pool = db::Pool::make(config->data_dir / db::kDatabaseFileName);
+    std::promise<Result<std::string>> opened;
+    std::thread(run_server_thread, config, std::move(proxy), pool, opened.get_future()).detach();
+    try {
+        opened.set_value(open_database_of(config->data_dir, *pool));
+    } catch (const std::exception& error) {
+        opened.set_value(
+            Result<std::string>(fail(fmt::format("数据库初始化失败: {}", error.what()))));
     }
 }
 

@@ -21,12 +21,11 @@ inline constexpr char kLoopbackOnly[] = "127.0.0.1";
 // The port tried after the configured one; 65535 wraps to 0, where the system picks one.
 [[nodiscard]] std::uint16_t fallback_port(std::uint16_t configured);
 
-// Returns only after a fatal failure, written to standard error first. The configuration's
-// port becomes the port in use once the listener is bound.
-void run_server(std::shared_ptr<api::ServerConfig> config,
-                std::optional<platform::EventLoopProxy> proxy);
-
-// The server thread's body.
-void run_server_thread(platform::EventLoopProxy proxy, std::shared_ptr<api::ServerConfig> config);
+// Starts the server on a thread of its own and opens the database on the calling thread
+// meanwhile: a new thread takes a while to run, and making the server needs no database, so
+// the two overlap. Returns once the database is open (or failed to open; the server thread
+// then writes the failure to standard error and ends). The configuration's port becomes the
+// port in use once the listener is bound.
+void start_server(platform::EventLoopProxy proxy, std::shared_ptr<api::ServerConfig> config);
 
 }  // namespace zv::app

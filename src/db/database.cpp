@@ -136,10 +136,18 @@ Result<std::optional<std::string>> read_setting(Connection& conn, std::string_vi
 Result<std::shared_ptr<Pool>> open_database(const std::filesystem::path& data_dir) {
     auto pool = Pool::open(data_dir / kDatabaseFileName);
     if (!pool) return pool;
-    auto conn = (*pool)->acquire();
-    if (!conn) return fail(std::move(conn).error());
-    if (auto r = migrate(**conn); !r) return fail(r.error());
+    if (auto r = prepare_database(**pool); !r) return fail(std::move(r).error());
     return pool;
+}
+
+Result<void> prepare_database(Pool& pool) {
+    auto conn = pool.acquire();
+    if (!conn) return fail(std::move(conn).error());
+    return migrate(**conn);
+}
+
+Result<void> prepare_database(Connection& conn) {
+    return migrate(conn);
 }
 
 Status write_setting(Connection& conn, std::string_view key, std::string_view value) {
@@ -151,11 +159,15 @@ Status write_setting(Connection& conn, std::string_view key, std::string_view va
 Result<void> insert_default_settings(Pool& pool) {
     auto conn = pool.acquire();
     if (!conn) return fail(step_text(kSettingsFailed, conn.error()));
+    return insert_default_settings(**conn);
+}
+
+Result<void> insert_default_settings(Connection& conn) {
     // One commit for all of them, at every start.
-    auto transaction = Transaction::begin(**conn);
+    auto transaction = Transaction::begin(conn);
     if (!transaction) return fail(step_text(kSettingsFailed, transaction.error()));
     for (auto const& [key, value] : default_settings()) {
-        auto stmt = (*conn)->prepare_cached(kInsertSettingSql);
+        auto stmt = conn.prepare_cached(kInsertSettingSql);
         if (!stmt) return fail(step_text(kSettingsFailed, stmt.error()));
         if (auto r = stmt->bind_all(key, value).run(); !r)
             return fail(step_text(kSettingsFailed, r.error()));

@@ -101,12 +101,18 @@ Pool::Pool(std::filesystem::path file, PoolOptions options)
     : file_(std::move(file)), options_(options), serial_(next_pool_serial()) {}
 
 Result<std::shared_ptr<Pool>> Pool::open(const std::filesystem::path& file, PoolOptions options) {
-    auto pool = std::make_shared<Pool>(file, options);
+    auto pool = make(file, options);
     auto first = pool->connect();
     if (!first) return fail(std::move(first).error());
     auto const now = Clock::now();
+    std::lock_guard lock(pool->mutex_);
     pool->idle_.push_back(Idle{std::move(*first), now, now});
     pool->open_count_ = 1;
+    return pool;
+}
+
+std::shared_ptr<Pool> Pool::make(const std::filesystem::path& file, PoolOptions options) {
+    auto pool = std::make_shared<Pool>(file, options);
     // The reaper holds no ownership: the pool's destructor stops and joins it.
     pool->reaper_ = std::jthread([raw = pool.get()](std::stop_token stop) { raw->reap(stop); });
     return pool;

@@ -69,6 +69,8 @@ public:
     // Opens one connection at once so that a file that cannot be opened fails here.
     static Result<std::shared_ptr<Pool>> open(const std::filesystem::path& file,
                                               PoolOptions options = {});
+    // A pool that opens its first connection at its first acquire().
+    static std::shared_ptr<Pool> make(const std::filesystem::path& file, PoolOptions options = {});
     [[nodiscard]] Result<PooledConnection> acquire();
     [[nodiscard]] const std::filesystem::path& file() const { return file_; }
     // Connections open right now, lent or idle (threads' own ones not counted).
