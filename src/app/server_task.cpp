@@ -18,6 +18,16 @@
 
 namespace zv::app {
 
+std::string choose_bind_address(std::optional<std::string_view> lan_enabled,
+                                std::optional<std::string_view> bind_addr) {
+    if (lan_enabled == "false" || bind_addr == kLoopbackOnly) return kLoopbackOnly;
+    return kAllInterfaces;
+}
+
+std::uint16_t fallback_port(std::uint16_t configured) {
+    return static_cast<std::uint16_t>(configured + 1);
+}
+
 namespace {
 
 // A setting's stored value; none when it is missing or cannot be read.
@@ -47,20 +57,6 @@ namespace {
     }
     return *bound;
 }
-
-}  // namespace
-
-std::string choose_bind_address(std::optional<std::string_view> lan_enabled,
-                                std::optional<std::string_view> bind_addr) {
-    if (lan_enabled == "false" || bind_addr == kLoopbackOnly) return kLoopbackOnly;
-    return kAllInterfaces;
-}
-
-std::uint16_t fallback_port(std::uint16_t configured) {
-    return static_cast<std::uint16_t>(configured + 1);
-}
-
-namespace {
 
 // A staged restore goes in place while no connection can see the file; then the file is
 // opened and brought to the current schema, the missing default settings are added and the

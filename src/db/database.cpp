@@ -136,14 +136,10 @@ Result<std::optional<std::string>> read_setting(Connection& conn, std::string_vi
 Result<std::shared_ptr<Pool>> open_database(const std::filesystem::path& data_dir) {
     auto pool = Pool::open(data_dir / kDatabaseFileName);
     if (!pool) return pool;
-    if (auto r = prepare_database(**pool); !r) return fail(std::move(r).error());
-    return pool;
-}
-
-Result<void> prepare_database(Pool& pool) {
-    auto conn = pool.acquire();
+    auto conn = (*pool)->acquire();
     if (!conn) return fail(std::move(conn).error());
-    return migrate(**conn);
+    if (auto r = migrate(**conn); !r) return fail(std::move(r).error());
+    return pool;
 }
 
 Result<void> prepare_database(Connection& conn) {

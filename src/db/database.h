@@ -18,9 +18,8 @@ inline constexpr char kDatabaseFileName[] = "corvath.db";
 
 // Opens (creating when missing) and migrates the database in the data folder.
 [[nodiscard]] Result<std::shared_ptr<Pool>> open_database(const std::filesystem::path& data_dir);
-// The same for a pool made before (Pool::make): its first connection opens the file.
-[[nodiscard]] Result<void> prepare_database(Pool& pool);
-// Migrates the database on a connection already open.
+// Migrates the database on a connection of a pool made before (Pool::make), whose first
+// connection opened the file.
 [[nodiscard]] Result<void> prepare_database(Connection& conn);
 
 // Inserts the default settings that are missing: "初始化设置失败: {}" on failure.
