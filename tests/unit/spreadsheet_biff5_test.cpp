@@ -209,7 +209,7 @@ std::vector<std::string> described(const std::string& bytes) {
         std::string text = sheets::cell_name(cell.row, cell.column) + " " + describe(cell.value);
         // A date's serial too: the same day must come out of either date system.
         if (auto const* date = std::get_if<sheets::DateTime>(&cell.value))
-            text += " " + std::to_string(date->serial);
+            text.append(" ").append(std::to_string(date->serial));
         out.push_back(text);
     }
     return out;
@@ -220,7 +220,9 @@ bool have_soffice() {
 }
 
 std::string quoted(const std::filesystem::path& path) {
-    return "'" + path.string() + "'";
+    std::string text = "'";
+    text.append(path.string()).append("'");
+    return text;
 }
 
 // A product list: header row in column B, data rows, a second sheet that is not read.
@@ -272,7 +274,7 @@ TEST(Biff5Reader, GivesTheProductsOfTheSameWorkbookSavedAsExcel97) {
     for (auto const& c : cases) {
         auto const path = dir.path() / c.file;
         write_file(path, biff5::build(c.book));
-        inputs += " " + quoted(path);
+        inputs.append(" ").append(quoted(path));
     }
     // A private profile keeps the run independent of any user's LibreOffice settings.
     auto const out = dir.path() / "excel97";
