@@ -10,6 +10,7 @@
 #include "api/state.h"
 #include "db/query.h"
 #include "http/body_record.h"
+#include "services/text_case.h"
 #include "util/app_error.h"
 #include "util/text.h"
 
@@ -97,7 +98,7 @@ Reply suggest_history(const AppState& state, Context& ctx) {
     if (!limit) return std::move(limit).error();
 
     std::int64_t const max_rows = std::clamp(limit->value_or(kDefaultLimit), kMinLimit, kMaxLimit);
-    std::string const needle = unicode_lower(trim_unicode(q->value_or("")));
+    std::string const needle = services::unicode_lower(trim_unicode(q->value_or("")));
 
     auto conn = state.db->acquire();
     if (!conn) return step_failed(kSuggestFailed, conn.error());

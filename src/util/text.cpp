@@ -1,12 +1,8 @@
 #include "util/text.h"
 
-#include <unicode/ucasemap.h>
-#include <unicode/utf8.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <memory>
 #include <system_error>
 
 namespace zv {
@@ -19,24 +15,57 @@ bool is_unicode_space(std::uint32_t c) {
            c == 0x205F || c == 0x3000;
 }
 
-// Decodes the code point starting at i; returns its length, 0 when malformed.
+// Decodes the well-formed UTF-8 sequence starting at i (no overlong forms, no surrogates,
+// nothing past U+10FFFF); returns its length, 0 when malformed.
 std::size_t decode_at(std::string_view s, std::size_t i, std::uint32_t& cp) {
-    int32_t idx = static_cast<int32_t>(i);
-    UChar32 c = 0;
-    U8_NEXT(reinterpret_cast<const uint8_t*>(s.data()), idx, static_cast<int32_t>(s.size()), c);
-    if (c < 0) return 0;
-    cp = static_cast<std::uint32_t>(c);
-    return static_cast<std::size_t>(idx) - i;
+    auto const byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char const lead = byte(i);
+    if (lead < 0x80) {
+        cp = lead;
+        return 1;
+    }
+    std::size_t length = 0;
+    std::uint32_t value = 0;
+    // The range of the second byte; the later ones are any continuation byte.
+    unsigned char second_low = 0x80;
+    unsigned char second_high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0Fu;
+        if (lead == 0xE0) second_low = 0xA0;
+        if (lead == 0xED) second_high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07u;
+        if (lead == 0xF0) second_low = 0x90;
+        if (lead == 0xF4) second_high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (s.size() - i < length) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        unsigned char const b = byte(i + k);
+        unsigned char const low = k == 1 ? second_low : 0x80;
+        unsigned char const high = k == 1 ? second_high : 0xBF;
+        if (b < low || b > high) return 0;
+        value = (value << 6) | (b & 0x3Fu);
+    }
+    cp = value;
+    return length;
 }
 
 // Length of the code point that ends at `end` (exclusive), 0 when malformed.
 std::size_t decode_before(std::string_view s, std::size_t end, std::uint32_t& cp) {
-    int32_t idx = static_cast<int32_t>(end);
-    UChar32 c = 0;
-    U8_PREV(reinterpret_cast<const uint8_t*>(s.data()), 0, idx, c);
-    if (c < 0) return 0;
-    cp = static_cast<std::uint32_t>(c);
-    return end - static_cast<std::size_t>(idx);
+    // Its first byte is at most three continuation bytes back.
+    for (std::size_t length = 1; length <= 4 && length <= end; ++length) {
+        auto const b = static_cast<unsigned char>(s[end - length]);
+        if ((b & 0xC0) == 0x80) continue;
+        return decode_at(s, end - length, cp) == length ? length : 0;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -92,27 +121,6 @@ bool ascii_iequals(std::string_view a, std::string_view b) {
 
 bool starts_with(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
-}
-
-std::string unicode_lower(std::string_view text) {
-    std::string const input = sanitize_utf8(text);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", 0, &status),
-                                                             &ucasemap_close);
-    if (U_FAILURE(status)) return input;
-    std::string out(input.size() * 3 + 4, '\0');
-    status = U_ZERO_ERROR;
-    int32_t n = ucasemap_utf8ToLower(map.get(), out.data(), static_cast<int32_t>(out.size()),
-                                     input.data(), static_cast<int32_t>(input.size()), &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR) {
-        out.assign(static_cast<std::size_t>(n), '\0');
-        status = U_ZERO_ERROR;
-        n = ucasemap_utf8ToLower(map.get(), out.data(), static_cast<int32_t>(out.size()),
-                                 input.data(), static_cast<int32_t>(input.size()), &status);
-    }
-    if (U_FAILURE(status)) return input;
-    out.resize(static_cast<std::size_t>(n));
-    return out;
 }
 
 std::optional<std::uint64_t> parse_unsigned(std::string_view text, std::uint64_t max_value) {

@@ -19,9 +19,6 @@ namespace zv {
 [[nodiscard]] bool ascii_iequals(std::string_view a, std::string_view b);
 [[nodiscard]] bool starts_with(std::string_view text, std::string_view prefix);
 
-// Full Unicode lower-casing of UTF-8 text (invalid bytes are replaced).
-[[nodiscard]] std::string unicode_lower(std::string_view text);
-
 // Unsigned decimal: ASCII digits with at most one leading "+", nothing else, no overflow.
 [[nodiscard]] std::optional<std::uint64_t> parse_unsigned(std::string_view text,
                                                           std::uint64_t max_value);

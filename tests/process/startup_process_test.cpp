@@ -76,10 +76,11 @@ TEST_F(ProcessTest, WithoutADisplayTheLibrariesOfOneFeatureAreNotLoaded) {
 
     auto const libraries = mapped_libraries(program.pid());
     ASSERT_FALSE(libraries.empty());
-    // The tray's (loaded with a display), the update client's (at its first request) and the
-    // archive library's (at its first archive).
-    for (auto const* prefix : {"libgtk-3.so", "libayatana-appindicator3.so", "libcurl.so",
-                               "libgnutls.so", "libzip.so", "libcrypto.so"})
+    // The tray's (loaded with a display), the update client's (at its first request), the
+    // archive library's (at its first archive) and ICU (at its first case or code page).
+    for (auto const* prefix :
+         {"libgtk-3.so", "libayatana-appindicator3.so", "libcurl.so", "libgnutls.so", "libzip.so",
+          "libcrypto.so", "libicuuc.so", "libicudata.so"})
         EXPECT_FALSE(maps_library(program.pid(), prefix)) << prefix;
 }
 
