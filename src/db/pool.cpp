@@ -108,14 +108,19 @@ Result<std::shared_ptr<Pool>> Pool::open(const std::filesystem::path& file, Pool
     std::lock_guard lock(pool->mutex_);
     pool->idle_.push_back(Idle{std::move(*first), now, now});
     pool->open_count_ = 1;
+    pool->start_reaper_locked();
     return pool;
 }
 
 std::shared_ptr<Pool> Pool::make(const std::filesystem::path& file, PoolOptions options) {
-    auto pool = std::make_shared<Pool>(file, options);
-    // The reaper holds no ownership: the pool's destructor stops and joins it.
-    pool->reaper_ = std::jthread([raw = pool.get()](std::stop_token stop) { raw->reap(stop); });
-    return pool;
+    return std::make_shared<Pool>(file, options);
+}
+
+void Pool::start_reaper_locked() {
+    // Made with the first idle connection, the first thing it could close: the start of the
+    // program does not wait for a thread that has nothing to do yet. It holds no ownership:
+    // the pool's destructor stops and joins it.
+    if (!reaper_.joinable()) reaper_ = std::jthread([this](std::stop_token stop) { reap(stop); });
 }
 
 Result<std::unique_ptr<Connection>> Pool::connect() const {
@@ -225,6 +230,7 @@ void Pool::give_back(std::unique_ptr<Connection> conn, Clock::time_point opened_
     } else {
         std::lock_guard lock(mutex_);
         idle_.push_back(Idle{std::move(conn), opened_at, now});
+        start_reaper_locked();
     }
     available_.notify_one();
 }

@@ -99,6 +99,8 @@ private:
     [[nodiscard]] bool expired(const Idle& item, Clock::time_point now) const;
     // Closes the idle connections past their idle time or lifetime, until stopped.
     void reap(std::stop_token stop);
+    // Starts the reaper unless it runs; called with `mutex_` held.
+    void start_reaper_locked();
 
     std::filesystem::path file_;
     PoolOptions options_;
