@@ -58,12 +58,19 @@ namespace {
     return *bound;
 }
 
+// The start's connection, kept for the work that follows the start, and the address to listen
+// on.
+struct OpenedDatabase {
+    db::PooledConnection conn;
+    std::string address;
+};
+
 // A staged restore goes in place while no connection can see the file; then the file is
 // opened and brought to the current schema, the missing default settings are added and the
 // address to listen on is read, all on the pool's first connection. The line to print when a
 // step fails.
-[[nodiscard]] Result<std::string> open_database_of(const std::filesystem::path& data_dir,
-                                                   db::Pool& pool) {
+[[nodiscard]] Result<OpenedDatabase> open_database_of(const std::filesystem::path& data_dir,
+                                                      db::Pool& pool) {
     if (auto staged = services::apply_staged_restore(data_dir); !staged)
         return fail(fmt::format("数据库初始化失败: {}", staged.error()));
     auto conn = pool.acquire();
@@ -72,11 +79,38 @@ namespace {
         return fail(fmt::format("数据库初始化失败: {}", opened.error()));
     if (auto defaults = db::insert_default_settings(**conn); !defaults)
         return fail(fmt::format("初始化默认设置失败: {}", defaults.error()));
-    return bind_address_from_settings(**conn);
+    std::string address = bind_address_from_settings(**conn);
+    return OpenedDatabase{std::move(*conn), std::move(address)};
 }
+
+// The browser is opened from a thread made while the database opens, so that making it is not
+// on the way to the first accept; it opens nothing when no port was bound.
+class BrowserAtStart {
+public:
+    BrowserAtStart() {
+        std::thread([port = port_.get_future()]() mutable {
+            if (auto const bound = port.get()) open_url(*bound, "/");
+        }).detach();
+    }
+    ~BrowserAtStart() {
+        if (!sent_) port_.set_value(std::nullopt);
+    }
+    BrowserAtStart(const BrowserAtStart&) = delete;
+    BrowserAtStart& operator=(const BrowserAtStart&) = delete;
+
+    void open_at(std::uint16_t port) {
+        port_.set_value(port);
+        sent_ = true;
+    }
+
+private:
+    std::promise<std::optional<std::uint16_t>> port_;
+    bool sent_ = false;
+};
 
 void run_server(std::shared_ptr<api::ServerConfig> config, platform::EventLoopProxy proxy,
                 std::shared_ptr<db::Pool> pool, std::future<Result<std::string>> database) {
+    BrowserAtStart browser;
     api::AppState state{std::move(proxy), config, pool, std::make_shared<api::TokenStore>(),
                         std::make_shared<api::DownloadMap>()};
     // Every connection is a descriptor: take all the system allows, and cap the connections
@@ -97,9 +131,7 @@ void run_server(std::shared_ptr<api::ServerConfig> config, platform::EventLoopPr
 
     config->port.store(*port);
     spdlog::info("HTTP 服务监听 {}:{}", address, *port);
-    // Starting the opener holds the starting thread for a while (a vfork and an exec): that is
-    // not this thread, whose next step is the first accept.
-    std::thread([port = *port] { open_url(port, "/"); }).detach();
+    browser.open_at(*port);
 
     if (auto served = server.run(); !served)
         print_error_line(fmt::format("服务运行失败: {}", served.error()));
@@ -117,17 +149,32 @@ void run_server_thread(std::shared_ptr<api::ServerConfig> config, platform::Even
 
 }  // namespace
 
-void start_server(platform::EventLoopProxy proxy, std::shared_ptr<api::ServerConfig> config) {
+std::optional<db::PooledConnection> start_server(platform::EventLoopProxy proxy,
+                                                 std::shared_ptr<api::ServerConfig> config) {
     // No connection yet: the first one opens the file, after a staged restore is in place.
     auto pool = db::Pool::make(config->data_dir / db::kDatabaseFileName);
     std::promise<Result<std::string>> opened;
     std::thread(run_server_thread, config, std::move(proxy), pool, opened.get_future()).detach();
     try {
-        opened.set_value(open_database_of(config->data_dir, *pool));
+        auto database = open_database_of(config->data_dir, *pool);
+        if (!database) {
+            opened.set_value(Result<std::string>(fail(std::move(database).error())));
+            return std::nullopt;
+        }
+        opened.set_value(std::move(database->address));
+        return std::move(database->conn);
     } catch (const std::exception& error) {
         opened.set_value(
             Result<std::string>(fail(fmt::format("数据库初始化失败: {}", error.what()))));
+        return std::nullopt;
     }
+}
+
+void fold_log_in_background(db::PooledConnection conn) {
+    std::thread([conn = std::move(conn)]() mutable {
+        if (auto folded = db::fold_write_ahead_log(*conn); !folded)
+            spdlog::warn("整理数据库日志失败: {}", folded.error());
+    }).detach();
 }
 
 }  // namespace zv::app

@@ -79,18 +79,7 @@ struct AddedColumn {
                                [&](const std::string& name) { return existing.contains(name); });
 }
 
-Result<void> migration_steps(Connection& conn);
-
-// Runs the steps that bring the file to the current schema on one connection, in one
-// transaction: a start commits once instead of once a statement, and a start cut short leaves
-// the file as it was.
-Result<void> migrate(Connection& conn) {
-    auto transaction = Transaction::begin(conn);
-    if (!transaction) return fail(std::move(transaction).error());
-    if (auto r = migration_steps(conn); !r) return r;
-    return transaction->commit();
-}
-
+// The steps that bring the file to the current schema, in their order.
 Result<void> migration_steps(Connection& conn) {
     // On a file that has them all, the script's statements would each find their object there.
     if (!has_schema_objects(conn))
@@ -138,12 +127,21 @@ Result<std::shared_ptr<Pool>> open_database(const std::filesystem::path& data_di
     if (!pool) return pool;
     auto conn = (*pool)->acquire();
     if (!conn) return fail(std::move(conn).error());
-    if (auto r = migrate(**conn); !r) return fail(std::move(r).error());
+    if (auto r = prepare_database(**conn); !r) return fail(std::move(r).error());
     return pool;
 }
 
 Result<void> prepare_database(Connection& conn) {
-    return migrate(conn);
+    // One transaction: a start commits once instead of once a statement, and a start cut
+    // short leaves the file as it was.
+    auto transaction = Transaction::begin(conn);
+    if (!transaction) return fail(std::move(transaction).error());
+    if (auto r = migration_steps(conn); !r) return r;
+    return transaction->commit();
+}
+
+Result<void> fold_write_ahead_log(Connection& conn) {
+    return conn.exec("PRAGMA wal_checkpoint(TRUNCATE)");
 }
 
 Status write_setting(Connection& conn, std::string_view key, std::string_view value) {

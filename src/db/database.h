@@ -18,9 +18,13 @@ inline constexpr char kDatabaseFileName[] = "corvath.db";
 
 // Opens (creating when missing) and migrates the database in the data folder.
 [[nodiscard]] Result<std::shared_ptr<Pool>> open_database(const std::filesystem::path& data_dir);
-// Migrates the database on a connection of a pool made before (Pool::make), whose first
-// connection opened the file.
+// Brings the file to the current schema on one connection (open_database does it on the
+// pool's first one; the start, on a pool made before with Pool::make).
 [[nodiscard]] Result<void> prepare_database(Connection& conn);
+
+// Copies the write-ahead log into the database file and empties it, so that the next first
+// connection of a process has no log to read back. A log that a reader still needs stays.
+[[nodiscard]] Result<void> fold_write_ahead_log(Connection& conn);
 
 // Inserts the default settings that are missing: "初始化设置失败: {}" on failure.
 [[nodiscard]] Result<void> insert_default_settings(Pool& pool);

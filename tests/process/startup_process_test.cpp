@@ -91,12 +91,14 @@ TEST_F(ProcessTest, TakenPortFallsBackToTheNextOne) {
     program.start();
 
     ASSERT_TRUE(program.wait_for_stdout(listening_line("0.0.0.0", next)));
+    // The ready line comes from the main thread, in no set order with the server's lines, and
+    // names the configured port.
+    ASSERT_TRUE(program.wait_for_stdout(ready_line(port)));
     auto const out = program.stdout_text();
     EXPECT_NE(out.find(" WARN\x1b[0m 端口 " + std::to_string(port) + " 被占用，改用 " +
                        std::to_string(next)),
               std::string::npos)
         << out;
-    EXPECT_NE(out.find(ready_line(port)), std::string::npos);  // written before the bind
     EXPECT_EQ(program.wait_for_opened(1),
               (std::vector<std::string>{"http://127.0.0.1:" + std::to_string(next) + "/"}));
     EXPECT_NE(http_status_line(next, "/api/health").find("HTTP/1.1 200"), std::string::npos);
@@ -144,6 +146,7 @@ TEST_F(ProcessTest, NoColorGivesPlainLines) {
     program.start();
 
     ASSERT_TRUE(program.wait_for_stdout(listening_line("0.0.0.0", port)));
+    ASSERT_TRUE(program.wait_for_stdout(ready_line(port)));
     auto const out = program.stdout_text();
     EXPECT_EQ(out.find('\x1b'), std::string::npos);
     std::regex const plain(

@@ -235,6 +235,26 @@ TEST(OpenDatabase, SecondStartWritesNothingToACurrentFile) {
     EXPECT_EQ(std::filesystem::exists(wal) ? std::filesystem::file_size(wal) : 0u, 0u);
 }
 
+TEST(OpenDatabase, FoldingTheLogKeepsEveryRowAndEmptiesTheLog) {
+    TempDir dir;
+    auto pool = open_ready(dir.path());
+    ASSERT_TRUE(pool);
+    exec(*pool, "INSERT INTO companies (name) VALUES ('A'), ('B')");
+    auto const wal = dir.path() / "corvath.db-wal";
+    ASSERT_GT(std::filesystem::file_size(wal), 0u);
+    {
+        auto conn = pool->acquire();
+        ASSERT_TRUE(conn);
+        ASSERT_TRUE(fold_write_ahead_log(**conn));
+    }
+    EXPECT_EQ(std::filesystem::file_size(wal), 0u);
+    // A process that opens the file now reads the rows from the file itself.
+    auto other = Pool::open(dir.path() / "corvath.db");
+    ASSERT_TRUE(other);
+    EXPECT_EQ(query(**other, "SELECT name FROM companies ORDER BY name"),
+              Json::parse(R"([{"name":"A"},{"name":"B"}])"));
+}
+
 TEST(OpenDatabase, NextStartRestoresBuiltInsAndKeepsTheUsersChanges) {
     TempDir dir;
     {
