@@ -1,8 +1,9 @@
 #include "http/connection.h"
 
 #include <boost/asio/as_tuple.hpp>
-#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -153,12 +154,33 @@ std::optional<DelimiterIndex> delimiter_index_for(const Request& request) {
     return DelimiterIndex(multipart_delimiter(*boundary));
 }
 
-// Runs `f` on the worker pool and resumes the caller on its own connection afterwards.
+// Runs `f` on the worker pool and resumes the caller on its own connection as soon as `f`
+// returns. (A co_spawn onto the pool would queue its completion behind the pool's waiting
+// jobs: under a burst of long jobs on a lane, an answer that is ready waits for all of them.)
 template <class F>
 net::awaitable<std::invoke_result_t<F&>> on_worker(net::thread_pool& pool, F& f) {
     using R = std::invoke_result_t<F&>;
-    co_return co_await net::co_spawn(
-        pool.get_executor(), [&f]() -> net::awaitable<R> { co_return f(); }, net::use_awaitable);
+    auto initiate = [&pool, &f](auto handler) {
+        auto resume_on = net::prefer(net::get_associated_executor(handler),
+                                     net::execution::outstanding_work.tracked);
+        net::post(pool,
+                  [&f, handler = std::move(handler), resume_on = std::move(resume_on)]() mutable {
+                      std::exception_ptr error;
+                      R result{};
+                      try {
+                          result = f();
+                      } catch (...) {
+                          error = std::current_exception();
+                      }
+                      net::post(resume_on, [handler = std::move(handler), error,
+                                            result = std::move(result)]() mutable {
+                          std::move(handler)(error, std::move(result));
+                      });
+                  });
+    };
+    co_return co_await net::async_initiate<decltype(net::use_awaitable),
+                                           void(std::exception_ptr, R)>(initiate,
+                                                                        net::use_awaitable);
 }
 
 class Session {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -80,6 +83,51 @@ TEST_F(WorkerTrip, ConnectionCarriesOnAfterRefusalsAndBodies) {
     EXPECT_EQ(answers[1].body, "hello");
     EXPECT_EQ(answers[2].status, 204u);
     EXPECT_EQ(answers[3].status, 204u);
+}
+
+// A lane of one thread: the first job's answer must not wait behind the jobs queued for the
+// lane after it.
+TEST(WorkLaneAnswer, AFinishedJobIsAnsweredWhileLaterJobsWaitForTheLane) {
+    std::promise<void> first_started, first_may_end, second_may_end;
+    auto const first_end = first_may_end.get_future().share();
+    auto const second_end = second_may_end.get_future().share();
+    auto const lane = std::make_shared<WorkLane>(1);
+    ServerOptions options;
+    options.routes = {
+        {.method = "GET",
+         .path = "/first",
+         .handler = [&](Context&) -> Reply {
+             first_started.set_value();
+             first_end.wait();
+             return bare(204);
+         },
+         .lane = lane},
+        {.method = "GET",
+         .path = "/second",
+         .handler = [&](Context&) -> Reply {
+             second_end.wait();
+             return bare(204);
+         },
+         .lane = lane},
+    };
+    options.io_threads = 1;
+    Server server(std::move(options));
+    auto bound = server.bind("127.0.0.1", 0);
+    ASSERT_TRUE(bound.ok()) << bound.error();
+    server.start();
+
+    auto first =
+        std::async(std::launch::async, [&] { return http_request(*bound, "GET", "/first"); });
+    first_started.get_future().wait();
+    auto second =
+        std::async(std::launch::async, [&] { return http_request(*bound, "GET", "/second"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // queued behind the first
+    first_may_end.set_value();
+    bool const answered = first.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    second_may_end.set_value();
+    EXPECT_TRUE(answered) << "the first answer waited for the second job";
+    EXPECT_EQ(first.get().status, 204u);
+    EXPECT_EQ(second.get().status, 204u);
 }
 
 }  // namespace
