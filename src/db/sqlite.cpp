@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "db/sqlite_mutex.h"
+
 namespace zv::db {
 
 namespace {
@@ -13,9 +15,12 @@ namespace {
 
 // Before the library's first use. Its memory statistics take one process-wide mutex on every
 // allocation, which makes the connections of the pool queue behind each other; nothing here
-// reads them. A failure (the library already in use) only keeps the statistics on.
+// reads them. A failure (the library already in use) only keeps the statistics on, or the
+// library's own mutexes.
 bool configure_library() {
-    return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    bool const spinning = use_spinning_mutexes();
+    bool const no_statistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    return spinning && no_statistics;
 }
 
 }  // namespace
