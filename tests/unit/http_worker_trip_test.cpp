@@ -118,13 +118,16 @@ TEST(WorkLaneAnswer, AFinishedJobIsAnsweredWhileLaterJobsWaitForTheLane) {
 
     auto first =
         std::async(std::launch::async, [&] { return http_request(*bound, "GET", "/first"); });
-    first_started.get_future().wait();
+    // No assertion until both jobs may end: the server's lane waits for them when it stops.
+    bool const started =
+        first_started.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready;
     auto second =
         std::async(std::launch::async, [&] { return http_request(*bound, "GET", "/second"); });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // queued behind the first
     first_may_end.set_value();
     bool const answered = first.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
     second_may_end.set_value();
+    EXPECT_TRUE(started);
     EXPECT_TRUE(answered) << "the first answer waited for the second job";
     EXPECT_EQ(first.get().status, 204u);
     EXPECT_EQ(second.get().status, 204u);
