@@ -6,6 +6,8 @@
 #include <limits>
 #include <system_error>
 
+#include "util/text.h"
+
 namespace zv::http {
 
 namespace {
@@ -64,35 +66,6 @@ void append_utf8(std::string& out, std::uint32_t cp) {
         out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
         out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
-}
-
-// Length of the well-formed UTF-8 sequence at `pos`, 0 when it is not one.
-std::size_t utf8_sequence_length(std::string_view s, std::size_t pos) {
-    auto const byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    unsigned char const lead = byte(pos);
-    std::size_t len = 0;
-    std::uint32_t cp = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        len = 2;
-        cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        len = 3;
-        cp = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        len = 4;
-        cp = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (pos + len > s.size()) return 0;
-    for (std::size_t i = 1; i < len; ++i) {
-        if ((byte(pos + i) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (byte(pos + i) & 0x3F);
-    }
-    bool const overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
-    bool const surrogate = cp >= 0xD800 && cp <= 0xDFFF;
-    if (overlong || surrogate || cp > 0x10FFFF) return 0;
-    return len;
 }
 
 // The decimal exponent of the number's leading digit, to tell an overflow from an underflow.
@@ -191,7 +164,8 @@ public:
                 ++pos_;
                 continue;
             }
-            std::size_t const len = utf8_sequence_length(text_, pos_);
+            std::uint32_t cp = 0;
+            std::size_t const len = decode_utf8(text_, pos_, cp);
             if (len == 0) {
                 ++pos_;
                 return fail_here(kInvalidCodePoint);

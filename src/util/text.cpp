@@ -15,9 +15,20 @@ bool is_unicode_space(std::uint32_t c) {
            c == 0x205F || c == 0x3000;
 }
 
-// Decodes the well-formed UTF-8 sequence starting at i (no overlong forms, no surrogates,
-// nothing past U+10FFFF); returns its length, 0 when malformed.
-std::size_t decode_at(std::string_view s, std::size_t i, std::uint32_t& cp) {
+// Length of the code point that ends at `end` (exclusive), 0 when malformed.
+std::size_t decode_before(std::string_view s, std::size_t end, std::uint32_t& cp) {
+    // Its first byte is at most three continuation bytes back.
+    for (std::size_t length = 1; length <= 4 && length <= end; ++length) {
+        auto const b = static_cast<unsigned char>(s[end - length]);
+        if ((b & 0xC0) == 0x80) continue;
+        return decode_utf8(s, end - length, cp) == length ? length : 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::size_t decode_utf8(std::string_view s, std::size_t i, std::uint32_t& cp) {
     auto const byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     unsigned char const lead = byte(i);
     if (lead < 0x80) {
@@ -57,24 +68,11 @@ std::size_t decode_at(std::string_view s, std::size_t i, std::uint32_t& cp) {
     return length;
 }
 
-// Length of the code point that ends at `end` (exclusive), 0 when malformed.
-std::size_t decode_before(std::string_view s, std::size_t end, std::uint32_t& cp) {
-    // Its first byte is at most three continuation bytes back.
-    for (std::size_t length = 1; length <= 4 && length <= end; ++length) {
-        auto const b = static_cast<unsigned char>(s[end - length]);
-        if ((b & 0xC0) == 0x80) continue;
-        return decode_at(s, end - length, cp) == length ? length : 0;
-    }
-    return 0;
-}
-
-}  // namespace
-
 std::string_view trim_unicode(std::string_view text) {
     std::size_t begin = 0;
     while (begin < text.size()) {
         std::uint32_t cp = 0;
-        std::size_t const n = decode_at(text, begin, cp);
+        std::size_t const n = decode_utf8(text, begin, cp);
         if (n == 0 || !is_unicode_space(cp)) break;
         begin += n;
     }
@@ -208,7 +206,7 @@ bool is_valid_utf8(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         std::uint32_t cp = 0;
-        std::size_t const n = decode_at(text, i, cp);
+        std::size_t const n = decode_utf8(text, i, cp);
         if (n == 0) return false;
         i += n;
     }
@@ -221,7 +219,7 @@ std::string sanitize_utf8(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         std::uint32_t cp = 0;
-        std::size_t const n = decode_at(text, i, cp);
+        std::size_t const n = decode_utf8(text, i, cp);
         if (n == 0) {
             out += "\xEF\xBF\xBD";
             ++i;

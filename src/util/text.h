@@ -1,6 +1,7 @@
 #pragma once
 // Text helpers shared by every layer: trimming, ASCII case, strict number parsing.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,6 +34,11 @@ namespace zv {
 
 // Locale-independent shortest text of a double (as JSON writes it).
 [[nodiscard]] std::string format_double(double v);
+
+// The well-formed UTF-8 sequence at `i` (no overlong forms, no surrogates, nothing past
+// U+10FFFF, not cut short): its length, with its code point in `cp`; 0 when the bytes there
+// are not one. `i` must be inside `s`.
+[[nodiscard]] std::size_t decode_utf8(std::string_view s, std::size_t i, std::uint32_t& cp);
 
 // Replaces invalid UTF-8 sequences with U+FFFD.
 [[nodiscard]] std::string sanitize_utf8(std::string_view text);
