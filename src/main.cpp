@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
 
     platform::EventLoop loop;
     auto config = std::make_shared<api::ServerConfig>(data_dir, port);
-    auto start_connection = app::start_server(loop.proxy(), config);
+    app::start_server(loop.proxy(), config);
 
     auto tray = app::build_tray();
     if (tray) {
@@ -78,7 +78,6 @@ int main(int argc, char** argv) {
         spdlog::warn("托盘创建失败，服务仍可正常使用: {}", tray.error());
     }
     spdlog::info("Zentavoro 已就绪: http://127.0.0.1:{}", port);
-    if (start_connection) app::fold_log_in_background(std::move(*start_connection));
 
     auto const shell = app::make_shell(config);
     loop.run([&shell](const platform::LoopEvent& event, platform::LoopTarget& target) {

@@ -83,6 +83,16 @@ struct OpenedDatabase {
     return OpenedDatabase{std::move(*conn), std::move(address)};
 }
 
+// The program ends without closing its connections, which would have folded the write-ahead
+// log into the file: what the last run wrote is folded in after the start, on a thread of its
+// own and on the start's connection, so that the next start does not read it back from the log.
+void fold_log_in_background(db::PooledConnection conn) {
+    std::thread([conn = std::move(conn)]() mutable {
+        if (auto folded = db::fold_write_ahead_log(*conn); !folded)
+            spdlog::warn("整理数据库日志失败: {}", folded.error());
+    }).detach();
+}
+
 // The browser is opened from a thread made while the database opens, so that making it is not
 // on the way to the first accept; it opens nothing when no port was bound.
 class BrowserAtStart {
@@ -149,8 +159,7 @@ void run_server_thread(std::shared_ptr<api::ServerConfig> config, platform::Even
 
 }  // namespace
 
-std::optional<db::PooledConnection> start_server(platform::EventLoopProxy proxy,
-                                                 std::shared_ptr<api::ServerConfig> config) {
+void start_server(platform::EventLoopProxy proxy, std::shared_ptr<api::ServerConfig> config) {
     // No connection yet: the first one opens the file, after a staged restore is in place.
     auto pool = db::Pool::make(config->data_dir / db::kDatabaseFileName);
     std::promise<Result<std::string>> opened;
@@ -159,22 +168,14 @@ std::optional<db::PooledConnection> start_server(platform::EventLoopProxy proxy,
         auto database = open_database_of(config->data_dir, *pool);
         if (!database) {
             opened.set_value(Result<std::string>(fail(std::move(database).error())));
-            return std::nullopt;
+            return;
         }
         opened.set_value(std::move(database->address));
-        return std::move(database->conn);
+        fold_log_in_background(std::move(database->conn));
     } catch (const std::exception& error) {
         opened.set_value(
             Result<std::string>(fail(fmt::format("数据库初始化失败: {}", error.what()))));
-        return std::nullopt;
     }
-}
-
-void fold_log_in_background(db::PooledConnection conn) {
-    std::thread([conn = std::move(conn)]() mutable {
-        if (auto folded = db::fold_write_ahead_log(*conn); !folded)
-            spdlog::warn("整理数据库日志失败: {}", folded.error());
-    }).detach();
 }
 
 }  // namespace zv::app

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "api/server_config.h"
-#include "db/pool.h"
 #include "platform/event_loop.h"
 
 namespace zv::app {
@@ -26,14 +25,7 @@ inline constexpr char kLoopbackOnly[] = "127.0.0.1";
 // meanwhile: a new thread takes a while to run, and making the server needs no database, so
 // the two overlap. Returns once the database is open (or failed to open; the server thread
 // then writes the failure to standard error and ends). The configuration's port becomes the
-// port in use once the listener is bound. The connection the start used when the database
-// opened, for fold_log_in_background.
-[[nodiscard]] std::optional<db::PooledConnection> start_server(
-    platform::EventLoopProxy proxy, std::shared_ptr<api::ServerConfig> config);
-
-// The program ends without closing its connections, which would have folded the write-ahead
-// log into the file: what the last run wrote is folded in after the start, on a thread of its
-// own, so that the next start does not read it back from the log.
-void fold_log_in_background(db::PooledConnection conn);
+// port in use once the listener is bound.
+void start_server(platform::EventLoopProxy proxy, std::shared_ptr<api::ServerConfig> config);
 
 }  // namespace zv::app
